@@ -1,0 +1,240 @@
+#include "database.h"
+#include "schema.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace kiv {
+
+QString ConnectionSettings::odbcConnectionString(bool forDisplay) const
+{
+    QString s;
+    s += QStringLiteral("DRIVER={%1};").arg(odbcDriver.isEmpty() ? QStringLiteral("FreeTDS") : odbcDriver);
+    s += QStringLiteral("SERVER=%1;").arg(server);
+    if (!port.isEmpty())
+        s += QStringLiteral("PORT=%1;").arg(port);
+    s += QStringLiteral("DATABASE=%1;").arg(database);
+    s += QStringLiteral("UID=%1;").arg(user);
+    // Braces let a password carry ';' or '='; a closing brace is doubled inside them.
+    QString pwd = password;
+    pwd.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    s += QStringLiteral("PWD={%1};").arg(forDisplay ? QStringLiteral("***") : pwd);
+    if (!applicationName.isEmpty())
+        s += QStringLiteral("APP=%1;").arg(applicationName);
+    if (!workstation.isEmpty())
+        s += QStringLiteral("WSID=%1;").arg(workstation);
+    if (odbcDriver.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive))
+        s += QStringLiteral("MARS_Connection=yes;");
+    s += extraOptions;
+    return s;
+}
+
+Database::Database(const QString &connectionName)
+    : m_name(connectionName + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+Database::~Database()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && handle().isOpen();
+}
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = handle();
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+QString Database::errorText(const QSqlError &error)
+{
+    QString t = error.databaseText().trimmed();
+    const QString d = error.driverText().trimmed();
+    if (t.isEmpty())
+        t = d;
+    else if (!d.isEmpty() && !t.contains(d))
+        t = d + QStringLiteral(": ") + t;
+    return t.isEmpty() ? QStringLiteral("unknown database error") : t;
+}
+
+Result Database::open(const ConnectionSettings &settings)
+{
+    m_settings = settings;
+    if (settings.kind == SqlDialect::SQLite)
+        return openSqlite(settings.database);
+
+    close();
+    m_dialect = SqlDialect(SqlDialect::MsSql);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        return Result::failure(QStringLiteral("The ODBC database driver of Qt (QODBC) is not installed."));
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? handle() : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    db.setDatabaseName(settings.odbcConnectionString(false));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+    if (!db.open())
+        return Result::failure(QStringLiteral("Could not connect to the database \"%1\" on server \"%2\": %3")
+                                   .arg(settings.database, settings.server, errorText(db.lastError())));
+    return Result::success();
+}
+
+Result Database::openSqlite(const QString &path)
+{
+    close();
+    m_dialect = SqlDialect(SqlDialect::SQLite);
+    m_settings.kind = SqlDialect::SQLite;
+    m_settings.database = path;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return Result::failure(QStringLiteral("The SQLite database driver of Qt (QSQLITE) is not installed."));
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? handle() : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    if (!db.open())
+        return Result::failure(QStringLiteral("Could not open the database file \"%1\": %2").arg(path, errorText(db.lastError())));
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // A database created by the program has its tables; an empty file is no database of ours.
+    return Result::success();
+}
+
+Result Database::exec(const QString &sql, const QVariantList &binds)
+{
+    if (!isOpen())
+        return Result::failure(QStringLiteral("The database is not connected."));
+    QSqlQuery q(handle());
+    if (!q.prepare(m_dialect.translate(sql)))
+        return Result::failure(errorText(q.lastError()));
+    for (const QVariant &v : binds)
+        q.addBindValue(m_dialect.bindValue(v));
+    if (!q.exec())
+        return Result::failure(errorText(q.lastError()));
+    return Result::success();
+}
+
+Result Database::createSchema()
+{
+    Transaction tx(*this);
+    if (!tx.status())
+        return tx.status();
+    for (const QString &stmt : Schema::createStatements(m_dialect)) {
+        QSqlQuery q(handle());
+        if (!q.exec(stmt))
+            return Result::failure(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), stmt));
+    }
+    return tx.commit();
+}
+
+QDateTime Database::serverNow(QString *error)
+{
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("The database is not connected.");
+        return {};
+    }
+    QSqlQuery q(handle());
+    if (!q.exec(m_dialect.translate(QStringLiteral("SELECT CURRENT_TIMESTAMP AS NOW"))) || !q.next()) {
+        if (error)
+            *error = errorText(q.lastError());
+        return {};
+    }
+    const QVariant v = q.value(0);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    return SqlDialect::parseDateTime(v.toString());
+}
+
+Result Database::begin()
+{
+    if (m_depth == 0) {
+        if (!isOpen())
+            return Result::failure(QStringLiteral("The database is not connected."));
+        QSqlDatabase db = handle();
+        if (!db.transaction())
+            return Result::failure(QStringLiteral("Could not start a transaction: %1").arg(errorText(db.lastError())));
+        m_failed = false;
+    }
+    ++m_depth;
+    return Result::success();
+}
+
+Result Database::commit()
+{
+    if (m_depth <= 0)
+        return Result::failure(QStringLiteral("No transaction is open."));
+    if (m_depth > 1) {
+        --m_depth;
+        return Result::success();
+    }
+    if (m_failed) {
+        rollback();
+        return Result::failure(QStringLiteral("The changes were not saved because an earlier step failed."));
+    }
+    QSqlDatabase db = handle();
+    if (!db.commit()) {
+        const QString msg = errorText(db.lastError());
+        rollback();
+        return Result::failure(QStringLiteral("Could not commit the changes: %1").arg(msg));
+    }
+    m_depth = 0;
+    auto hooks = std::move(m_commitHooks);
+    m_commitHooks.clear();
+    m_rollbackHooks.clear();
+    for (auto &fn : hooks)
+        fn();
+    return Result::success();
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth > 1) {
+        --m_depth;
+        m_failed = true;
+        return;
+    }
+    m_depth = 0;
+    m_failed = false;
+    if (isOpen())
+        handle().rollback();
+    auto hooks = std::move(m_rollbackHooks);
+    m_rollbackHooks.clear();
+    m_commitHooks.clear();
+    for (auto &fn : hooks)
+        fn();
+}
+
+Transaction::Transaction(Database &db) : m_db(db), m_begin(db.begin())
+{
+    if (!m_begin)
+        m_done = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+Result Transaction::commit()
+{
+    if (m_done)
+        return m_begin ? Result::failure(QStringLiteral("The transaction has already ended.")) : m_begin;
+    m_done = true;
+    return m_db.commit();
+}
+
+} // namespace kiv

@@ -1,0 +1,1002 @@
+#include "dataset.h"
+#include "database.h"
+#include "schema.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace kiv {
+
+// ---------------------------------------------------------------- field lists
+
+static bool parseType(const QString &t, FieldDef &def)
+{
+    static const QRegularExpression sized(QStringLiteral("^(\\w+)\\((\\d+)\\)$"));
+    QString base = t.toLower();
+    int size = 0;
+    const auto m = sized.match(base);
+    if (m.hasMatch()) {
+        base = m.captured(1);
+        size = m.captured(2).toInt();
+    }
+    if (base == QLatin1String("char") || base == QLatin1String("fixedchar"))
+        def.type = FieldType::FixedChar;
+    else if (base == QLatin1String("varchar") || base == QLatin1String("string"))
+        def.type = FieldType::String;
+    else if (base == QLatin1String("memo") || base == QLatin1String("text"))
+        def.type = FieldType::Memo;
+    else if (base == QLatin1String("int") || base == QLatin1String("integer"))
+        def.type = FieldType::Integer;
+    else if (base == QLatin1String("int64") || base == QLatin1String("bigint") || base == QLatin1String("largeint"))
+        def.type = FieldType::LargeInt;
+    else if (base == QLatin1String("float") || base == QLatin1String("double") || base == QLatin1String("numeric"))
+        def.type = FieldType::Float;
+    else if (base == QLatin1String("currency") || base == QLatin1String("money") || base == QLatin1String("bcd"))
+        def.type = FieldType::Currency;
+    else if (base == QLatin1String("datetime") || base == QLatin1String("timestamp"))
+        def.type = FieldType::DateTime;
+    else if (base == QLatin1String("date"))
+        def.type = FieldType::Date;
+    else if (base == QLatin1String("bool") || base == QLatin1String("boolean"))
+        def.type = FieldType::Boolean;
+    else if (base == QLatin1String("blob"))
+        def.type = FieldType::Blob;
+    else
+        return false;
+    def.size = size;
+    return true;
+}
+
+QList<FieldDef> parseFields(const QString &spec)
+{
+    QList<FieldDef> out;
+    // Split on commas that are not inside parentheses.
+    QStringList parts;
+    int depth = 0;
+    QString cur;
+    for (QChar c : spec) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            parts << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts << cur;
+    for (const QString &raw : parts) {
+        const QString p = raw.trimmed();
+        if (p.isEmpty())
+            continue;
+        FieldDef def;
+        const int colon = p.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            def.name = p;
+            def.size = -1; // type and width to be taken from the schema
+        } else {
+            def.name = p.left(colon).trimmed();
+            const QStringList words = p.mid(colon + 1).simplified().split(QLatin1Char(' '));
+            if (!parseType(words.value(0), def))
+                qFatal("Unknown field type in \"%s\"", qPrintable(p));
+            for (int i = 1; i < words.size(); ++i) {
+                if (words[i] == QLatin1String("ro"))
+                    def.readOnly = true;
+                else if (words[i] == QLatin1String("calc"))
+                    def.calculated = true;
+                else
+                    qFatal("Unknown field flag in \"%s\"", qPrintable(p));
+            }
+        }
+        out << def;
+    }
+    return out;
+}
+
+static FieldType fieldTypeOf(ColType t)
+{
+    switch (t) {
+    case ColType::Char: return FieldType::FixedChar;
+    case ColType::VarChar: return FieldType::String;
+    case ColType::Text: return FieldType::Memo;
+    case ColType::Int: return FieldType::Integer;
+    case ColType::BigInt: return FieldType::LargeInt;
+    case ColType::Float:
+    case ColType::Numeric: return FieldType::Float;
+    case ColType::Money: return FieldType::Currency;
+    case ColType::DateTime: return FieldType::DateTime;
+    case ColType::Blob: return FieldType::Blob;
+    }
+    return FieldType::String;
+}
+
+static QMetaType::Type metaTypeOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: return QMetaType::QString;
+    case FieldType::Integer: return QMetaType::Int;
+    case FieldType::LargeInt: return QMetaType::LongLong;
+    case FieldType::Float:
+    case FieldType::Currency: return QMetaType::Double;
+    case FieldType::DateTime: return QMetaType::QDateTime;
+    case FieldType::Date: return QMetaType::QDate;
+    case FieldType::Boolean: return QMetaType::Bool;
+    case FieldType::Blob: return QMetaType::QByteArray;
+    }
+    return QMetaType::QString;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an && bn;
+    auto numeric = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (numeric(a) && numeric(b)) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double && a.typeId() != QMetaType::Float
+            && b.typeId() != QMetaType::Float)
+            return a.toLongLong() == b.toLongLong();
+        return a.toDouble() == b.toDouble();
+    }
+    if (numeric(a) || numeric(b)) {
+        bool ok1 = false, ok2 = false;
+        const double x = a.toDouble(&ok1), y = b.toDouble(&ok2);
+        if (ok1 && ok2)
+            return x == y;
+        return false;
+    }
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+
+// ---------------------------------------------------------------- Record
+
+QVariant Record::value(const QString &field) const
+{
+    const int i = m_ds.fieldIndex(field);
+    Q_ASSERT_X(i >= 0, "Record::value", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    return i >= 0 ? m_values.value(i) : QVariant();
+}
+
+void Record::set(const QString &field, const QVariant &value)
+{
+    const int i = m_ds.fieldIndex(field);
+    Q_ASSERT_X(i >= 0, "Record::set", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    if (i >= 0 && i < m_values.size())
+        m_values[i] = value;
+}
+
+// ---------------------------------------------------------------- Dataset
+
+Dataset::Dataset(const QString &name, DatasetKind kind, const QStringList &sql, int slot,
+                 const QList<FieldDef> &fields, QObject *parent)
+    : QObject(parent), m_name(name), m_kind(kind), m_sql(sql), m_slot(slot)
+{
+    setObjectName(name);
+    for (const FieldDef &f : fields)
+        addField(f);
+}
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(name.toUpper(), -1);
+}
+
+const FieldDef *Dataset::field(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i >= 0 ? &m_fields[i] : nullptr;
+}
+
+void Dataset::addField(const FieldDef &def)
+{
+    Q_ASSERT(!isOpen());
+    if (m_fieldIndex.contains(def.name.toUpper()))
+        return;
+    m_fieldIndex.insert(def.name.toUpper(), m_fields.size());
+    m_fields << def;
+}
+
+void Dataset::fillFieldsFromSchema(const QString &table)
+{
+    const TableDef *t = Schema::table(table);
+    for (FieldDef &f : m_fields) {
+        if (f.size != -1)
+            continue;
+        const ColumnDef *c = t ? t->column(f.name) : nullptr;
+        if (!c) {
+            f.type = FieldType::String;
+            f.size = 0;
+            continue;
+        }
+        f.type = fieldTypeOf(c->type);
+        f.size = (c->type == ColType::Char || c->type == ColType::VarChar) ? c->width : 0;
+        if (c->identity)
+            f.readOnly = true;
+    }
+}
+
+Result Dataset::setSlot(const QString &clause, const QVariantList &values)
+{
+    if (isOpen())
+        return Result::failure(QStringLiteral("%1: the filter can only be set while the dataset is closed.").arg(m_name));
+    if (m_slot < 0 || m_slot >= m_sql.size())
+        return Result::failure(QStringLiteral("%1 has no filter line.").arg(m_name));
+    if (clause.count(QLatin1Char('?')) != values.size())
+        return Result::failure(QStringLiteral("%1: the filter has %2 placeholders for %3 values.")
+                                   .arg(m_name).arg(clause.count(QLatin1Char('?'))).arg(values.size()));
+    m_sql[m_slot] = clause;
+    m_slotValues = values;
+    return Result::success();
+}
+
+Result Dataset::setLine(int line, const QString &text)
+{
+    if (isOpen())
+        return Result::failure(QStringLiteral("%1: the SQL can only be changed while the dataset is closed.").arg(m_name));
+    if (line < 0 || line >= m_sql.size())
+        return Result::failure(QStringLiteral("%1 has no SQL line %2.").arg(m_name).arg(line));
+    if (line == m_slot)
+        m_slotValues.clear();
+    m_sql[line] = text;
+    return Result::success();
+}
+
+static QString normaliseColumnName(QString n)
+{
+    n.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char('"')).remove(QLatin1Char('['))
+        .remove(QLatin1Char(']'));
+    const int dot = n.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        n = n.mid(dot + 1);
+    return n.trimmed().toUpper();
+}
+
+QVariant Dataset::convert(const QVariant &raw, const FieldDef &def) const
+{
+    if (raw.isNull())
+        return QVariant();
+    switch (def.type) {
+    case FieldType::FixedChar: {
+        QString s = raw.toString();
+        int n = s.size();
+        while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+            --n;
+        if (n != s.size())
+            s.truncate(n);
+        return s;
+    }
+    case FieldType::String:
+    case FieldType::Memo:
+        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+    case FieldType::Integer:
+        return raw.typeId() == QMetaType::Int ? raw : QVariant(raw.toInt());
+    case FieldType::LargeInt:
+        return raw.typeId() == QMetaType::LongLong ? raw : QVariant(raw.toLongLong());
+    case FieldType::Float:
+    case FieldType::Currency:
+        return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
+    case FieldType::DateTime: {
+        if (raw.typeId() == QMetaType::QDateTime)
+            return raw;
+        if (raw.typeId() == QMetaType::QDate)
+            return QDateTime(raw.toDate(), QTime(0, 0));
+        const QDateTime dt = SqlDialect::parseDateTime(raw.toString());
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::Date: {
+        if (raw.typeId() == QMetaType::QDate)
+            return raw;
+        if (raw.typeId() == QMetaType::QDateTime)
+            return raw.toDateTime().date();
+        const QDateTime dt = SqlDialect::parseDateTime(raw.toString());
+        return dt.isValid() ? QVariant(dt.date()) : QVariant();
+    }
+    case FieldType::Boolean:
+        if (raw.typeId() == QMetaType::QString) {
+            const QString s = raw.toString().trimmed().toUpper();
+            return s == QLatin1String("Y") || s == QLatin1String("1") || s == QLatin1String("TRUE");
+        }
+        return raw.toBool();
+    case FieldType::Blob:
+        return raw.toByteArray();
+    }
+    return raw;
+}
+
+void Dataset::calculate(QVector<QVariant> &values)
+{
+    if (!m_calc)
+        return;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].calculated)
+            values[i] = QVariant();
+    Record r(*this, values);
+    m_calc(r);
+}
+
+QVector<QVariant> Dataset::emptyValues() const
+{
+    return QVector<QVariant>(m_fields.size());
+}
+
+void Dataset::setState(DatasetState s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    if (!m_controlsDisabled)
+        emit stateChanged();
+}
+
+Result Dataset::open()
+{
+    if (isOpen())
+        return Result::success();
+    m_rows.clear();
+    m_deleted.clear();
+    m_buffer.clear();
+    m_current = -1;
+
+    if (m_kind != DatasetKind::Memory) {
+        if (!m_db || !m_db->isOpen())
+            return Result::failure(QStringLiteral("The database is not connected."));
+        QSqlQuery q(m_db->handle());
+        q.setForwardOnly(true);
+        const QString text = m_db->dialect().translate(sqlText());
+        if (!q.prepare(text))
+            return Result::failure(QStringLiteral("%1: %2").arg(m_name, Database::errorText(q.lastError())));
+        for (const QVariant &v : m_slotValues)
+            q.addBindValue(m_db->dialect().bindValue(v));
+        if (!q.exec())
+            return Result::failure(QStringLiteral("%1: %2").arg(m_name, Database::errorText(q.lastError())));
+
+        // Map the result's columns onto the fields; undeclared columns become fields of their own.
+        const QSqlRecord rec = q.record();
+        const int ncols = rec.count();
+        QVector<int> target(ncols, -1);
+        for (int c = 0; c < ncols; ++c) {
+            const QString n = normaliseColumnName(rec.fieldName(c));
+            int idx = m_fieldIndex.value(n, -1);
+            if (idx >= 0 && m_fields[idx].calculated)
+                idx = -1;
+            if (idx < 0) {
+                // The same name twice (SELECT *, joins): the first wins, like the toolkit did.
+                bool taken = false;
+                for (int p = 0; p < c; ++p)
+                    if (target[p] >= 0 && m_fields[target[p]].name.toUpper() == n)
+                        taken = true;
+                if (taken)
+                    continue;
+                FieldDef def;
+                def.name = n;
+                const int mt = rec.field(c).metaType().id();
+                def.type = mt == QMetaType::QDateTime ? FieldType::DateTime
+                         : (mt == QMetaType::Int || mt == QMetaType::LongLong) ? FieldType::LargeInt
+                         : mt == QMetaType::Double ? FieldType::Float
+                         : mt == QMetaType::QByteArray ? FieldType::Blob
+                                                       : FieldType::String;
+                idx = m_fields.size();
+                m_fieldIndex.insert(n, idx);
+                m_fields << def;
+            }
+            target[c] = idx;
+        }
+        for (int f = 0; f < m_fields.size(); ++f) {
+            if (m_fields[f].calculated || target.contains(f))
+                continue;
+            return Result::failure(QStringLiteral("%1: the query returns no column %2.").arg(m_name, m_fields[f].name));
+        }
+
+        const int nfields = m_fields.size();
+        while (q.next()) {
+            Row row;
+            row.values.resize(nfields);
+            for (int c = 0; c < ncols; ++c) {
+                const int t = target[c];
+                if (t >= 0)
+                    row.values[t] = convert(q.value(c), m_fields[t]);
+            }
+            calculate(row.values);
+            m_rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
+            return Result::failure(QStringLiteral("%1: %2").arg(m_name, Database::errorText(q.lastError())));
+    }
+
+    m_state = DatasetState::Browse;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    if (!m_indexFields.isEmpty())
+        rebuildIndex();
+    if (!m_controlsDisabled) {
+        emit opened();
+        emit stateChanged();
+        emit currentChanged(m_current);
+    }
+    return Result::success();
+}
+
+Result Dataset::openEmpty(const QString &clause)
+{
+    close();
+    Result r = setSlot(clause);
+    if (!r)
+        return r;
+    return open();
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    m_rows.clear();
+    m_deleted.clear();
+    m_buffer.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_state = DatasetState::Inactive;
+    if (!m_controlsDisabled) {
+        emit closed();
+        emit stateChanged();
+    }
+}
+
+void Dataset::enableControls()
+{
+    if (m_controlsDisabled > 0 && --m_controlsDisabled == 0) {
+        emit isOpen() ? opened() : closed();
+        emit stateChanged();
+        emit currentChanged(m_current);
+    }
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool Dataset::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) {
+        if (row == m_current)
+            return true;
+        if (!post())
+            return false;
+    }
+    m_current = row;
+    m_eof = m_bof = false;
+    if (!m_controlsDisabled)
+        emit currentChanged(m_current);
+    return true;
+}
+
+bool Dataset::first()
+{
+    if (m_rows.isEmpty()) {
+        m_eof = m_bof = true;
+        return false;
+    }
+    const bool ok = setCurrentRow(0);
+    m_bof = true;
+    return ok;
+}
+
+bool Dataset::last()
+{
+    if (m_rows.isEmpty()) {
+        m_eof = m_bof = true;
+        return false;
+    }
+    const bool ok = setCurrentRow(m_rows.size() - 1);
+    m_eof = true;
+    return ok;
+}
+
+bool Dataset::next()
+{
+    if (m_current + 1 < m_rows.size())
+        return setCurrentRow(m_current + 1);
+    m_eof = true;
+    return false;
+}
+
+bool Dataset::prior()
+{
+    if (m_current > 0)
+        return setCurrentRow(m_current - 1);
+    m_bof = true;
+    return false;
+}
+
+int Dataset::find(const QStringList &fields, const QVariantList &values) const
+{
+    QVector<int> idx;
+    for (const QString &f : fields) {
+        const int i = fieldIndex(f);
+        if (i < 0)
+            return -1;
+        idx << i;
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        bool match = true;
+        for (int k = 0; k < idx.size() && match; ++k)
+            match = sameValue(m_rows[r].values[idx[k]], values.value(k));
+        if (match)
+            return r;
+    }
+    return -1;
+}
+
+bool Dataset::locate(const QStringList &fields, const QVariantList &values)
+{
+    const int r = find(fields, values);
+    if (r < 0)
+        return false;
+    return setCurrentRow(r);
+}
+
+void Dataset::setIndexFields(const QStringList &fields)
+{
+    m_indexFields = fields;
+    if (isOpen())
+        rebuildIndex();
+}
+
+void Dataset::rebuildIndex()
+{
+    QVector<int> idx;
+    for (const QString &f : m_indexFields)
+        if (fieldIndex(f) >= 0)
+            idx << fieldIndex(f);
+    if (idx.isEmpty() || m_state != DatasetState::Browse)
+        return;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
+        for (int i : idx) {
+            const QVariant &x = a.values[i], &y = b.values[i];
+            if (sameValue(x, y))
+                continue;
+            if (x.isNull())
+                return true;
+            if (y.isNull())
+                return false;
+            return QVariant::compare(x, y) == QPartialOrdering::Less;
+        }
+        return false;
+    });
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    if (!m_controlsDisabled) {
+        emit opened();
+        emit currentChanged(m_current);
+    }
+}
+
+// ---------------------------------------------------------------- values
+
+QVariant Dataset::value(int field) const
+{
+    if (field < 0 || field >= m_fields.size())
+        return QVariant();
+    if ((m_state == DatasetState::Edit || m_state == DatasetState::Insert) && !m_buffer.isEmpty())
+        return m_buffer.value(field);
+    if (m_current < 0 || m_current >= m_rows.size())
+        return QVariant();
+    return m_rows[m_current].values.value(field);
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    Q_ASSERT_X(i >= 0, "Dataset::value", qPrintable(m_name + QLatin1Char('.') + field));
+    return value(i);
+}
+
+QString Dataset::asString(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
+    return v.toString();
+}
+
+QVariant Dataset::rowValue(int row, int field) const
+{
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+        return QVariant();
+    if (row == m_current && (m_state == DatasetState::Edit || m_state == DatasetState::Insert))
+        return m_buffer.value(field);
+    return m_rows[row].values[field];
+}
+
+Result Dataset::setValue(const QString &name, const QVariant &v)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        return Result::failure(QStringLiteral("%1 has no field %2.").arg(m_name, name));
+    if (m_state == DatasetState::Inactive)
+        return Result::failure(QStringLiteral("%1 is not open.").arg(m_name));
+    if (m_fields[i].readOnly && m_kind != DatasetKind::Memory)
+        return Result::failure(QStringLiteral("The field %1 of %2 is read-only.").arg(name, m_name));
+    if (m_state == DatasetState::Browse) {
+        Result r = edit();
+        if (!r)
+            return r;
+    }
+    QVariant val = v;
+    if (!val.isNull()) {
+        const FieldDef &def = m_fields[i];
+        if (def.type == FieldType::FixedChar && val.typeId() == QMetaType::QString) {
+            QString s = val.toString();
+            int n = s.size();
+            while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+                --n;
+            s.truncate(n);
+            val = s;
+        } else if (def.type != FieldType::String && def.type != FieldType::FixedChar && def.type != FieldType::Memo
+                   && val.typeId() == QMetaType::QString && val.toString().isEmpty()) {
+            val = QVariant(); // an empty text in a number or date field is no value
+        } else {
+            val = convert(val, def);
+        }
+    } else {
+        val = QVariant();
+    }
+    m_buffer[i] = val;
+    if (!m_controlsDisabled)
+        emit rowChanged(m_current);
+    return Result::success();
+}
+
+// ---------------------------------------------------------------- editing
+
+Result Dataset::append()
+{
+    if (m_state == DatasetState::Inactive)
+        return Result::failure(QStringLiteral("%1 is not open.").arg(m_name));
+    if (m_kind == DatasetKind::Browse)
+        return Result::failure(QStringLiteral("%1 is read-only.").arg(m_name));
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) {
+        Result r = post();
+        if (!r)
+            return r;
+    }
+    Row row;
+    row.values = emptyValues();
+    row.status = RowStatus::Inserted;
+    m_rows.push_back(row);
+    m_current = m_rows.size() - 1;
+    m_eof = m_bof = false;
+    m_buffer = row.values;
+    setState(DatasetState::Insert);
+    if (!m_controlsDisabled) {
+        emit rowInserted(m_current);
+        emit currentChanged(m_current);
+    }
+    return Result::success();
+}
+
+Result Dataset::edit()
+{
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
+        return Result::success();
+    if (m_state == DatasetState::Inactive)
+        return Result::failure(QStringLiteral("%1 is not open.").arg(m_name));
+    if (m_kind == DatasetKind::Browse)
+        return Result::failure(QStringLiteral("%1 is read-only.").arg(m_name));
+    if (m_current < 0 || m_current >= m_rows.size())
+        return Result::failure(QStringLiteral("%1 has no current row to edit.").arg(m_name));
+    m_buffer = m_rows[m_current].values;
+    setState(DatasetState::Edit);
+    return Result::success();
+}
+
+Result Dataset::checkLengths(const QVector<QVariant> &values) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldDef &f = m_fields[i];
+        if (f.calculated || f.size <= 0 || values[i].isNull())
+            continue;
+        if (f.type != FieldType::String && f.type != FieldType::FixedChar)
+            continue;
+        const int len = values[i].toString().size();
+        if (len > f.size)
+            return Result::failure(QStringLiteral("%1 is too long: %2 characters, but at most %3 fit.")
+                                       .arg(f.label()).arg(len).arg(f.size));
+    }
+    return Result::success();
+}
+
+Result Dataset::post()
+{
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        return Result::success();
+    if (m_kind == DatasetKind::Editable) {
+        Result r = checkLengths(m_buffer);
+        if (!r)
+            return r;
+    }
+    calculate(m_buffer);
+    Row &row = m_rows[m_current];
+    if (m_state == DatasetState::Edit && row.status == RowStatus::Unchanged) {
+        bool changed = false;
+        for (int i = 0; i < m_fields.size() && !changed; ++i)
+            if (!m_fields[i].calculated && !sameValue(row.values[i], m_buffer[i]))
+                changed = true;
+        if (changed) {
+            row.original = row.values;
+            row.status = RowStatus::Modified;
+        }
+    }
+    row.values = m_buffer;
+    m_buffer.clear();
+    setState(DatasetState::Browse);
+    if (!m_controlsDisabled)
+        emit rowChanged(m_current);
+    return Result::success();
+}
+
+void Dataset::cancel()
+{
+    if (m_state == DatasetState::Insert) {
+        const int r = m_current;
+        m_rows.remove(r);
+        m_buffer.clear();
+        m_current = qMin(r, m_rows.size() - 1);
+        m_eof = m_rows.isEmpty();
+        setState(DatasetState::Browse);
+        if (!m_controlsDisabled) {
+            emit rowRemoved(r);
+            emit currentChanged(m_current);
+        }
+    } else if (m_state == DatasetState::Edit) {
+        m_buffer.clear();
+        setState(DatasetState::Browse);
+        if (!m_controlsDisabled)
+            emit rowChanged(m_current);
+    }
+}
+
+Result Dataset::deleteRow()
+{
+    if (m_state == DatasetState::Inactive)
+        return Result::failure(QStringLiteral("%1 is not open.").arg(m_name));
+    if (m_kind == DatasetKind::Browse)
+        return Result::failure(QStringLiteral("%1 is read-only.").arg(m_name));
+    if (m_state == DatasetState::Insert) {
+        cancel();
+        return Result::success();
+    }
+    if (m_state == DatasetState::Edit)
+        cancel();
+    if (m_current < 0 || m_current >= m_rows.size())
+        return Result::failure(QStringLiteral("%1 has no current row to delete.").arg(m_name));
+    const int r = m_current;
+    if (m_kind == DatasetKind::Editable && m_rows[r].status != RowStatus::Inserted) {
+        Row gone = m_rows[r];
+        if (gone.status == RowStatus::Modified)
+            gone.values = gone.original;
+        m_deleted.push_back(gone);
+    }
+    m_rows.remove(r);
+    m_current = qMin(r, m_rows.size() - 1);
+    m_eof = m_rows.isEmpty();
+    if (!m_controlsDisabled) {
+        emit rowRemoved(r);
+        emit currentChanged(m_current);
+    }
+    return Result::success();
+}
+
+void Dataset::recalculate()
+{
+    if (!m_calc)
+        return;
+    for (Row &row : m_rows)
+        calculate(row.values);
+    if (!m_controlsDisabled)
+        emit opened();
+}
+
+// ---------------------------------------------------------------- cached updates
+
+bool Dataset::hasPendingUpdates() const
+{
+    return pendingCount() > 0;
+}
+
+int Dataset::pendingCount() const
+{
+    int n = m_deleted.size();
+    for (const Row &r : m_rows)
+        if (r.status != RowStatus::Unchanged)
+            ++n;
+    if (m_state == DatasetState::Insert)
+        --n; // the row being inserted is not posted yet
+    return qMax(0, n);
+}
+
+void Dataset::cancelUpdates()
+{
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
+        cancel();
+    for (int i = m_rows.size() - 1; i >= 0; --i) {
+        Row &r = m_rows[i];
+        if (r.status == RowStatus::Inserted) {
+            m_rows.remove(i);
+        } else if (r.status == RowStatus::Modified) {
+            r.values = r.original;
+            r.original.clear();
+            r.status = RowStatus::Unchanged;
+        }
+    }
+    for (const Row &d : m_deleted)
+        m_rows.push_back(d);
+    m_deleted.clear();
+    m_current = m_rows.isEmpty() ? -1 : qBound(0, m_current, m_rows.size() - 1);
+    if (!m_controlsDisabled) {
+        emit opened();
+        emit currentChanged(m_current);
+    }
+}
+
+static QVariant typedNull(FieldType t)
+{
+    return QVariant(QMetaType(metaTypeOf(t)));
+}
+
+Result Dataset::applyUpdates()
+{
+    if (m_kind != DatasetKind::Editable)
+        return Result::failure(QStringLiteral("%1 cannot write to the database.").arg(m_name));
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) {
+        Result r = post();
+        if (!r)
+            return r;
+    }
+    if (!hasPendingUpdates())
+        return Result::success();
+    if (!m_db || !m_db->isOpen())
+        return Result::failure(QStringLiteral("The database is not connected; nothing was saved."));
+    if (m_updateTable.isEmpty())
+        return Result::failure(QStringLiteral("%1 names no table to write to.").arg(m_name));
+
+    const SqlDialect &dialect = m_db->dialect();
+    const int key = fieldIndex(m_keyField);
+    if (key < 0)
+        return Result::failure(QStringLiteral("%1 has no key field %2.").arg(m_name, m_keyField));
+    auto failed = [&](const QString &detail) {
+        return Result::failure(QStringLiteral("The changes could not be saved to %1: %2").arg(m_updateTable, detail));
+    };
+    auto writable = [&](int i) { return i != key && !m_fields[i].calculated && !m_fields[i].readOnly; };
+
+    Transaction tx(*m_db);
+    if (!tx.status())
+        return tx.status();
+
+    // Registered first, so that a failure part-way (the scope rolls back) restores the rows too.
+    QPointer<Dataset> self(this);
+    m_db->onCommit([self] {
+        if (!self)
+            return;
+        for (Row &row : self->m_rows) {
+            if (row.applying) {
+                row.applying = false;
+                row.status = RowStatus::Unchanged;
+                row.original.clear();
+            }
+        }
+        QVector<Row> keep;
+        for (const Row &d : self->m_deleted)
+            if (!d.applying)
+                keep << d;
+        self->m_deleted = keep;
+    });
+    m_db->onRollback([self, key] {
+        if (!self)
+            return;
+        for (Row &row : self->m_rows) {
+            if (row.applying && row.status == RowStatus::Inserted)
+                row.values[key] = QVariant(); // the key never came to exist
+            row.applying = false;
+        }
+        for (Row &d : self->m_deleted)
+            d.applying = false;
+        if (!self->m_controlsDisabled)
+            emit self->opened();
+    });
+
+    // Deletions first, then inserts and updates in row order.
+    for (Row &d : m_deleted) {
+        QSqlQuery q(m_db->handle());
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_updateTable, m_keyField));
+        q.addBindValue(d.values[key]);
+        if (!q.exec())
+            return failed(Database::errorText(q.lastError()));
+        d.applying = true;
+    }
+
+    for (int r = 0; r < m_rows.size(); ++r) {
+        Row &row = m_rows[r];
+        if (row.status == RowStatus::Inserted && !(m_state == DatasetState::Insert && r == m_current)) {
+            QStringList cols;
+            QVariantList vals;
+            for (int i = 0; i < m_fields.size(); ++i) {
+                if (!writable(i) || row.values[i].isNull())
+                    continue;
+                cols << m_fields[i].name;
+                vals << dialect.bindValue(row.values[i]);
+            }
+            QSqlQuery q(m_db->handle());
+            if (!q.prepare(dialect.insertStatement(m_updateTable, cols, m_keyField)))
+                return failed(Database::errorText(q.lastError()));
+            for (const QVariant &v : vals)
+                q.addBindValue(v);
+            if (!q.exec())
+                return failed(Database::errorText(q.lastError()));
+            QVariant id;
+            if (dialect.insertReturnsKeyAsRow()) {
+                if (q.next())
+                    id = q.value(0);
+            } else {
+                id = q.lastInsertId();
+            }
+            if (id.isNull())
+                return failed(QStringLiteral("the database did not return the new row's %1.").arg(m_keyField));
+            row.values[key] = convert(id, m_fields[key]);
+            row.applying = true;
+        } else if (row.status == RowStatus::Modified) {
+            QStringList sets;
+            QVariantList vals;
+            for (int i = 0; i < m_fields.size(); ++i) {
+                if (!writable(i) || sameValue(row.values[i], row.original[i]))
+                    continue;
+                sets << m_fields[i].name + QStringLiteral(" = ?");
+                vals << (row.values[i].isNull() ? typedNull(m_fields[i].type) : dialect.bindValue(row.values[i]));
+            }
+            row.applying = true;
+            if (sets.isEmpty())
+                continue;
+            QSqlQuery q(m_db->handle());
+            if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                               .arg(m_updateTable, sets.join(QStringLiteral(", ")), m_keyField)))
+                return failed(Database::errorText(q.lastError()));
+            for (const QVariant &v : vals)
+                q.addBindValue(v);
+            q.addBindValue(row.original[key]);
+            if (!q.exec())
+                return failed(Database::errorText(q.lastError()));
+        }
+    }
+
+    Result c = tx.commit();
+    if (!c)
+        return c;
+    if (!m_db->inTransaction() && !m_controlsDisabled)
+        emit opened();
+    return Result::success();
+}
+
+} // namespace kiv

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "result.h"
+#include "sqldialect.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+namespace kiv {
+
+class Database;
+class Dataset;
+
+enum class FieldType {
+    String,    // varying text
+    FixedChar, // fixed-width text: trailing blanks removed when read
+    Memo,      // long text
+    Integer,
+    LargeInt,
+    Float,
+    Currency,
+    DateTime,
+    Date,
+    Boolean,
+    Blob,
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;             // characters for text fields; 0 = no limit
+    bool calculated = false;  // filled by the dataset's calculation rule
+    bool readOnly = false;    // never written back (joined or computed columns, keys)
+    QString caption;          // how the field is named in messages; the name when empty
+
+    QString label() const { return caption.isEmpty() ? name : caption; }
+};
+
+// Parses a compact field list: "ID:int64 ro, NAME:char(60), NOTES:varchar(255), NOW:datetime,
+// ISDOCTOR:bool calc". Types: char(n) varchar(n)/string(n) memo int int64 float currency datetime
+// date bool blob. Flags: ro (read-only), calc (calculated).
+QList<FieldDef> parseFields(const QString &spec);
+
+enum class DatasetKind { Editable, Browse, Memory };
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// The values of one row, for calculation rules.
+class Record {
+public:
+    Record(const Dataset &ds, QVector<QVariant> &values) : m_ds(ds), m_values(values) {}
+    QVariant value(const QString &field) const;
+    QString str(const QString &field) const { return value(field).toString(); }
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    void set(const QString &field, const QVariant &value);
+    const Dataset &dataset() const { return m_ds; }
+
+private:
+    const Dataset &m_ds;
+    QVector<QVariant> &m_values;
+};
+
+// One catalogued query (or memory table): its SQL as lines with a WHERE slot, its fields, its rows
+// held in memory with a current row, and, for editable queries, cached updates written back in one
+// transaction.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    using CalcRule = std::function<void(Record &)>;
+
+    Dataset(const QString &name, DatasetKind kind, const QStringList &sql = {}, int slot = -1,
+            const QList<FieldDef> &fields = {}, QObject *parent = nullptr);
+
+    // --- Declaration
+    const QString &name() const { return m_name; }
+    DatasetKind kind() const { return m_kind; }
+    void setDatabase(Database *db) { m_db = db; }
+    Database *database() const { return m_db; }
+    void setUpdateTable(const QString &table) { m_updateTable = table; }
+    const QString &updateTable() const { return m_updateTable; }
+    void setKeyField(const QString &key) { m_keyField = key; }
+    const QString &keyField() const { return m_keyField; }
+    void setCalcRule(CalcRule rule) { m_calc = std::move(rule); }
+    bool hasCalcRule() const { return bool(m_calc); }
+    const QList<FieldDef> &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const;
+    const FieldDef *field(const QString &name) const;
+    void addField(const FieldDef &def);
+    // Takes type and width of every declared field that lacks them from the update table's columns.
+    void fillFieldsFromSchema(const QString &table);
+
+    // --- SQL and the WHERE slot
+    const QStringList &sql() const { return m_sql; }
+    int slot() const { return m_slot; }
+    QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
+    const QVariantList &slotValues() const { return m_slotValues; }
+    // Replaces the slot line with `clause` whose '?' placeholders take `values` in order.
+    // Only while closed; the clause and values stay until the next replacement.
+    Result setSlot(const QString &clause, const QVariantList &values = {});
+    // Replaces any SQL line (with no bound values), as an operation may do with a fixed text.
+    Result setLine(int line, const QString &text);
+
+    // --- Open and close
+    Result open();
+    void close();
+    Result reopen() { close(); return open(); }
+    // Empty-open: a filter that matches no row ("WHERE ID = 0"), ready for append.
+    Result openEmpty(const QString &clause = QStringLiteral("WHERE ID = 0"));
+    bool isOpen() const { return m_state != DatasetState::Inactive; }
+    DatasetState state() const { return m_state; }
+
+    // --- Navigation (rows are 0-based here; recNo() is 1-based)
+    int recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int currentRow() const { return m_current; }
+    int recNo() const { return m_current + 1; }
+    bool first();
+    bool last();
+    bool next();  // false at the end (eof() then true)
+    bool prior();
+    bool eof() const { return m_eof || m_rows.isEmpty(); }
+    bool bof() const { return m_bof || m_rows.isEmpty(); }
+    bool setCurrentRow(int row);
+    // Exact match on one or more fields; on success the row becomes current.
+    bool locate(const QStringList &fields, const QVariantList &values);
+    bool locate(const QString &field, const QVariant &value) { return locate(QStringList{field}, QVariantList{value}); }
+    // Same without moving: the row index or -1.
+    int find(const QStringList &fields, const QVariantList &values) const;
+    // Sorts the rows of a memory table (or any open dataset) by fields, ascending.
+    void setIndexFields(const QStringList &fields);
+
+    // --- Field access on the current row (the edit buffer while editing)
+    QVariant value(const QString &field) const;
+    QVariant value(int field) const;
+    QString asString(const QString &field) const;
+    int asInt(const QString &field) const { return value(field).toInt(); }
+    qint64 asLargeInt(const QString &field) const { return value(field).toLongLong(); }
+    double asFloat(const QString &field) const { return value(field).toDouble(); }
+    QDateTime asDateTime(const QString &field) const { return value(field).toDateTime(); }
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    // Writes a field; needs the edit or insert state (memory tables enter edit by themselves).
+    Result setValue(const QString &field, const QVariant &value);
+    Result clearValue(const QString &field) { return setValue(field, QVariant()); }
+
+    // Any row, for grids and loops that do not move the current row.
+    QVariant rowValue(int row, int field) const;
+    QVariant rowValue(int row, const QString &field) const { return rowValue(row, fieldIndex(field)); }
+
+    // --- Editing
+    Result append();
+    Result edit();
+    // Ends the insert or edit: text longer than its field is refused, naming the field; the row
+    // stays in the edit state so that nothing typed is lost.
+    Result post();
+    void cancel();
+    // Memory tables: removes the current row. Editable queries: marks it for deletion.
+    Result deleteRow();
+
+    // --- Cached updates (editable queries)
+    bool hasPendingUpdates() const;
+    int pendingCount() const;
+    // Writes every pending change inside one transaction (joining an outer one if open).
+    // On failure nothing is written and the changes stay pending.
+    Result applyUpdates();
+    // Drops pending changes without writing them.
+    void cancelUpdates();
+
+    // Re-runs the calculation rule over every row (for example after a look-up table changed).
+    void recalculate();
+
+    // Long loops: attached grids and editors are told nothing until controls are enabled again,
+    // then they re-read everything once.
+    void disableControls() { ++m_controlsDisabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
+signals:
+    void opened();
+    void closed();
+    void currentChanged(int row);
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void stateChanged();
+
+private:
+    enum class RowStatus : quint8 { Unchanged, Modified, Inserted };
+    struct Row {
+        QVector<QVariant> values;
+        QVector<QVariant> original; // values as read (Modified rows)
+        RowStatus status = RowStatus::Unchanged;
+        bool applying = false;
+    };
+
+    QVariant convert(const QVariant &raw, const FieldDef &def) const;
+    void calculate(QVector<QVariant> &values);
+    Result checkLengths(const QVector<QVariant> &values) const;
+    void setState(DatasetState s);
+    QVector<QVariant> emptyValues() const;
+    void rebuildIndex();
+
+    QString m_name;
+    DatasetKind m_kind;
+    QStringList m_sql;
+    int m_slot;
+    QVariantList m_slotValues;
+    QList<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    QString m_updateTable;
+    QString m_keyField = QStringLiteral("ID");
+    CalcRule m_calc;
+    Database *m_db = nullptr;
+
+    QVector<Row> m_rows;
+    QVector<Row> m_deleted;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    DatasetState m_state = DatasetState::Inactive;
+    QVector<QVariant> m_buffer; // edit buffer while editing or inserting
+    QStringList m_indexFields;
+    int m_controlsDisabled = 0;
+};
+
+// Equality as locate sees it: numbers by value, date-times by instant, text exactly.
+bool sameValue(const QVariant &a, const QVariant &b);
+
+} // namespace kiv

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace kiv {
+
+// The column types of the tables the program reads and writes.
+enum class ColType {
+    Char,      // fixed char(n): blank padded on SQL Server, read back without trailing blanks
+    VarChar,   // varchar(n)
+    Text,      // long text (memo)
+    Int,       // 32-bit integer
+    BigInt,    // 64-bit integer
+    Float,     // floating point
+    Numeric,   // numeric(18,2) style, read as floating point
+    Money,     // currency
+    DateTime,  // date and time of day
+    Blob,      // binary large object
+};
+
+// What differs between the embedded SQLite database and the hospital's SQL Server.
+// The catalogue SQL stays one text; the dialect adapts the few pieces that differ.
+class SqlDialect {
+public:
+    enum Kind { SQLite, MsSql };
+
+    explicit SqlDialect(Kind kind = SQLite) : m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    QString name() const { return m_kind == SQLite ? QStringLiteral("sqlite") : QStringLiteral("mssql"); }
+    static bool fromName(const QString &name, Kind *kind);
+
+    // Adapts catalogue SQL to this dialect. On SQLite, CURRENT_TIMESTAMP becomes the local server
+    // time in the canonical date-time text (SQLite's own CURRENT_TIMESTAMP is UTC).
+    QString translate(const QString &sql) const;
+
+    // DDL type for a column.
+    QString columnType(ColType type, int width) const;
+    // DDL for an identity key column named `name`.
+    QString identityColumn(const QString &name) const;
+
+    // A value ready to bind as a parameter: date-times become the canonical text on SQLite,
+    // so that stored values compare and sort as text; SQL Server gets typed values.
+    QVariant bindValue(const QVariant &value) const;
+
+    // INSERT statement that hands back the database-assigned key (SQL Server: OUTPUT INSERTED).
+    QString insertStatement(const QString &table, const QStringList &columns, const QString &key) const;
+    bool insertReturnsKeyAsRow() const { return m_kind == MsSql; }
+
+    // The canonical date-time text stored by SQLite: "yyyy-MM-dd HH:mm:ss.zzz".
+    static QString canonicalDateTime(const QDateTime &dt);
+    // Parses the canonical form (and the shorter forms SQLite's own functions produce).
+    static QDateTime parseDateTime(const QString &text);
+
+private:
+    Kind m_kind;
+};
+
+} // namespace kiv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kiv {
+
+// Every message the program shows goes through a Prompter: the real one shows message boxes,
+// tests use a scripted one that records the texts and answers from a queue.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual void information(const QString &text) = 0;
+    virtual void warning(const QString &text) = 0;
+    virtual void error(const QString &text) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool confirm(const QString &text) = 0;
+    // Yes/No/Cancel question: 1 Yes, 0 No, -1 Cancel.
+    virtual int confirmCancel(const QString &text) = 0;
+    // A warning with its own title (the section checks of the clinical summary).
+    virtual void sectionWarning(const QString &title, const QString &text) = 0;
+};
+
+// Message boxes over the application's active window.
+class QtPrompter : public Prompter {
+public:
+    explicit QtPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+    void information(const QString &text) override;
+    void warning(const QString &text) override;
+    void error(const QString &text) override;
+    bool confirm(const QString &text) override;
+    int confirmCancel(const QString &text) override;
+    void sectionWarning(const QString &title, const QString &text) override;
+
+private:
+    QWidget *parentWidget() const;
+    QWidget *m_parent;
+};
+
+} // namespace kiv

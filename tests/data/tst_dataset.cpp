@@ -1,0 +1,263 @@
+// The dataset layer over a real SQLite database: filters, opening, editing, cached updates.
+#include "testdb.h"
+
+#include <QtTest>
+
+using namespace kiv;
+using kiv::test::TestDb;
+
+class TestDataset : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> t;
+
+    qint64 addUser(const QString &login, const QString &name, const QVariant &pfid = QVariant())
+    {
+        return t->insert(QStringLiteral("USERADMIN"),
+                         {{"LOGINNAME", login}, {"LOGINPASSWORD", "pw"}, {"NAME", name}, {"PFID", pfid}, {"CANCELLED", "N"}});
+    }
+    Dataset &user() { return t->dm().ds(QStringLiteral("qry_User")); }
+
+private slots:
+    void init() { t = std::make_unique<TestDb>(); }
+    void cleanup() { t.reset(); }
+
+    void slotReplacementKeepsOtherLinesAndReopenRepeatsIt()
+    {
+        addUser("ann", "ANN");
+        addUser("bob", "BOB");
+        Dataset &q = user();
+        QVERIFY(q.setSlot(QStringLiteral("WHERE LOGINNAME = ?"), {QStringLiteral("bob")}));
+        QCOMPARE(q.sql().value(2), QStringLiteral("WHERE LOGINNAME = ?"));
+        QCOMPARE(q.sql().value(3), QStringLiteral("Order By Name, ID"));
+        QVERIFY(q.open());
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.asString("NAME"), QStringLiteral("BOB"));
+        // A plain reopen runs the last clause again.
+        addUser("bob", "BOB TWO");
+        QVERIFY(q.reopen());
+        QCOMPARE(q.recordCount(), 2);
+        // The filter can only change while closed.
+        QVERIFY(!q.setSlot(QStringLiteral("WHERE 1 = 1")));
+        // Placeholders and values must agree.
+        q.close();
+        QVERIFY(!q.setSlot(QStringLiteral("WHERE LOGINNAME = ?"), {}));
+    }
+
+    void valuesWithQuotesAreBoundNotPasted()
+    {
+        addUser("o'brien", "O'BRIEN");
+        Dataset &q = user();
+        QVERIFY(q.setSlot(QStringLiteral("WHERE LOGINNAME = ? AND NAME LIKE ?"),
+                          {QStringLiteral("o'brien"), QStringLiteral("%'BR%")}));
+        QVERIFY(q.open());
+        QCOMPARE(q.recordCount(), 1);
+    }
+
+    void emptyOpenAndApplyInsertsOneRowWithDatabaseKey()
+    {
+        addUser("first", "FIRST");
+        Dataset &q = user();
+        QVERIFY(q.openEmpty());
+        QCOMPARE(q.recordCount(), 0);
+        QVERIFY(q.append());
+        QCOMPARE(q.state(), DatasetState::Insert);
+        QVERIFY(q.setValue("LOGINNAME", "new"));
+        QVERIFY(q.setValue("NAME", "NEW USER"));
+        QVERIFY(q.setValue("CREATEDDATETIME", QDateTime(QDate(2026, 3, 4), QTime(13, 5, 6, 7))));
+        QVERIFY(q.post());
+        QVERIFY(q.isNull("ID"));
+        QCOMPARE(q.pendingCount(), 1);
+        QVERIFY(q.applyUpdates());
+        QVERIFY(!q.hasPendingUpdates());
+        const qint64 id = q.asLargeInt("ID");
+        QVERIFY(id > 1);
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM USERADMIN").toInt(), 2);
+        QCOMPARE(t->scalar("SELECT NAME FROM USERADMIN WHERE ID = ?", {id}).toString(), QStringLiteral("NEW USER"));
+        // A second apply writes nothing more.
+        QVERIFY(q.applyUpdates());
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM USERADMIN").toInt(), 2);
+        // The date-time comes back as the same moment.
+        q.close();
+        QVERIFY(q.setSlot("WHERE ID = ?", {id}));
+        QVERIFY(q.open());
+        QCOMPARE(q.asDateTime("CREATEDDATETIME"), QDateTime(QDate(2026, 3, 4), QTime(13, 5, 6, 7)));
+    }
+
+    void editWritesOnlyTheChangedRow()
+    {
+        const qint64 a = addUser("a", "A");
+        const qint64 b = addUser("b", "B");
+        Dataset &q = user();
+        QVERIFY(q.open());
+        QVERIFY(q.locate("ID", b));
+        QVERIFY(q.edit());
+        QVERIFY(q.setValue("NAME", "B CHANGED"));
+        QVERIFY(q.post());
+        QVERIFY(q.applyUpdates());
+        QCOMPARE(t->scalar("SELECT NAME FROM USERADMIN WHERE ID = ?", {b}).toString(), QStringLiteral("B CHANGED"));
+        QCOMPARE(t->scalar("SELECT NAME FROM USERADMIN WHERE ID = ?", {a}).toString(), QStringLiteral("A"));
+    }
+
+    void failedApplyIsReportedAndKeepsChangesPending()
+    {
+        QVERIFY(t->exec("CREATE TRIGGER refuse BEFORE INSERT ON USERADMIN WHEN NEW.NAME = 'BAD' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused by the server'); END"));
+        Dataset &q = user();
+        QVERIFY(q.openEmpty());
+        QVERIFY(q.append());
+        QVERIFY(q.setValue("NAME", "GOOD"));
+        QVERIFY(q.append()); // posts the first row
+        QVERIFY(q.setValue("NAME", "BAD"));
+        QVERIFY(q.post());
+        const Result r = q.applyUpdates();
+        QVERIFY(!r.ok());
+        QVERIFY2(r.message().contains("refused by the server"), qPrintable(r.message()));
+        QVERIFY(r.message().contains("USERADMIN"));
+        // Nothing half-written: the good row was rolled back with the bad one.
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM USERADMIN").toInt(), 0);
+        QCOMPARE(q.pendingCount(), 2);
+        q.first();
+        QVERIFY(q.isNull("ID"));
+        // Mending the value and applying again writes both.
+        q.last();
+        QVERIFY(q.setValue("NAME", "MENDED"));
+        QVERIFY(q.applyUpdates());
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM USERADMIN").toInt(), 2);
+    }
+
+    void severalDatasetsInOneTransactionStandOrFallTogether()
+    {
+        const qint64 u = addUser("x", "X");
+        QVERIFY(t->exec("CREATE TRIGGER refuse BEFORE UPDATE ON SYS_COMPANYLIST "
+                        "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        t->insert("SYS_COMPANYLIST", {{"ID", 1}, {"NAME", "HOSPITAL"}});
+        Dataset &q = user();
+        QVERIFY(q.open());
+        QVERIFY(q.locate("ID", u));
+        QVERIFY(q.setValue("NAME", "CHANGED"));
+        // A second editable dataset over the company table, declared ad hoc.
+        Dataset company("qry_Company", DatasetKind::Editable, {"SELECT ID, NAME FROM SYS_COMPANYLIST", ""}, 1,
+                        parseFields("ID:int64 ro, NAME:char(50)"));
+        company.setDatabase(&t->db());
+        company.setUpdateTable("SYS_COMPANYLIST");
+        QVERIFY(company.open());
+        QVERIFY(company.setValue("NAME", "NEW NAME"));
+        {
+            Transaction tx(t->db());
+            QVERIFY(q.applyUpdates());       // joins the outer transaction
+            QVERIFY(!company.applyUpdates()); // fails
+        } // rolled back
+        QCOMPARE(t->scalar("SELECT NAME FROM USERADMIN WHERE ID = ?", {u}).toString(), QStringLiteral("X"));
+        QVERIFY(q.hasPendingUpdates());
+        QVERIFY(company.hasPendingUpdates());
+    }
+
+    void overlongTextIsRefusedNamingTheField()
+    {
+        Dataset &q = user();
+        QVERIFY(q.openEmpty());
+        QVERIFY(q.append());
+        QVERIFY(q.setValue("LOGINNAME", "elevenchars"));
+        const Result r = q.post();
+        QVERIFY(!r.ok());
+        QVERIFY(r.message().contains("LOGINNAME"));
+        QVERIFY(r.message().contains("10"));
+        QCOMPARE(q.state(), DatasetState::Insert); // nothing typed is lost
+        QCOMPARE(q.asString("LOGINNAME"), QStringLiteral("elevenchars"));
+        QVERIFY(!q.applyUpdates());
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM USERADMIN").toInt(), 0);
+    }
+
+    void fixedCharValuesLoseTrailingBlanks()
+    {
+        QVERIFY(t->exec("INSERT INTO USERADMIN (LOGINNAME, NAME, CANCELLED) VALUES ('pad   ', 'PADDED   ', 'N ')"));
+        Dataset &q = user();
+        QVERIFY(q.open());
+        QCOMPARE(q.asString("LOGINNAME"), QStringLiteral("pad"));
+        QCOMPARE(q.asString("CANCELLED"), QStringLiteral("N"));
+        QVERIFY(q.locate("CANCELLED", "N"));
+    }
+
+    void memoryTableResetLeavesNoRowsAndSameFields()
+    {
+        Dataset &m = t->dm().ds("tb_TempID");
+        QVERIFY(m.open());
+        QVERIFY(m.append());
+        QVERIFY(m.setValue("ID", 7));
+        QVERIFY(m.setValue("TYPE", "D"));
+        QVERIFY(m.post());
+        QCOMPARE(m.recordCount(), 1);
+        m.close();
+        QVERIFY(m.open());
+        QCOMPARE(m.recordCount(), 0);
+        QCOMPARE(m.fields().size(), 2);
+        QVERIFY(m.fieldIndex("TYPE") >= 0);
+    }
+
+    void navigationAndLocate()
+    {
+        for (const char *n : {"C", "A", "B"})
+            addUser(QString::fromLatin1(n).toLower(), n);
+        Dataset &q = user();
+        QVERIFY(q.open()); // ordered by NAME
+        QStringList seen;
+        for (q.first(); !q.eof(); q.next())
+            seen << q.asString("NAME");
+        QCOMPARE(seen, QStringList({"A", "B", "C"}));
+        QVERIFY(q.locate(QStringList{"LOGINNAME", "NAME"}, QVariantList{"b", "B"}));
+        QCOMPARE(q.recNo(), 2);
+        QVERIFY(!q.locate("NAME", "Z"));
+        QCOMPARE(q.recNo(), 2); // a failed locate does not move
+    }
+
+    void isDoctorRule_data()
+    {
+        QTest::addColumn<QVariant>("pfid");
+        QTest::addColumn<bool>("doctor");
+        QTest::newRow("empty") << QVariant() << false;
+        QTest::newRow("zero") << QVariant(0) << false;
+        QTest::newRow("negative") << QVariant(-3) << false;
+        QTest::newRow("physician") << QVariant(12) << true;
+    }
+    void isDoctorRule()
+    {
+        QFETCH(QVariant, pfid);
+        QFETCH(bool, doctor);
+        addUser("u", "U", pfid);
+        Dataset &q = user();
+        QVERIFY(q.open());
+        QCOMPARE(q.value("ISDOCTOR").toBool(), doctor);
+    }
+
+    void serverClockGivesLocalTimeOnePerCompanyRow()
+    {
+        Dataset &clock = t->dm().ds("brw_ServerDateTime");
+        QVERIFY(clock.open());
+        QCOMPARE(clock.recordCount(), 0); // no company row: no time
+        QVERIFY(!t->dm().serverNow().isValid());
+        t->insert("SYS_COMPANYLIST", {{"ID", 1}, {"NAME", "ONE"}});
+        t->insert("SYS_COMPANYLIST", {{"ID", 2}, {"NAME", "TWO"}});
+        clock.close();
+        QVERIFY(clock.open());
+        QCOMPARE(clock.recordCount(), 2);
+        const QDateTime now = t->dm().serverNow();
+        QVERIFY(now.isValid());
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 60); // local time, not UTC
+        Dataset &st = t->dm().ds("brw_ST");
+        QVERIFY(st.open());
+        QVERIFY(st.asDateTime("NOW").isValid());
+    }
+
+    void openFailsClearlyWithoutConnection()
+    {
+        t->db().close();
+        Dataset &q = user();
+        const Result r = q.open();
+        QVERIFY(!r.ok());
+        QVERIFY(r.message().contains("not connected"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"

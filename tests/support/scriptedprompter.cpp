@@ -1,0 +1,25 @@
+#include "scriptedprompter.h"
+
+namespace kiv::test {
+
+bool ScriptedPrompter::confirm(const QString &text)
+{
+    m_log << Message{QStringLiteral("confirm"), {}, text};
+    return m_answers.isEmpty() ? true : m_answers.takeFirst() == 1;
+}
+
+int ScriptedPrompter::confirmCancel(const QString &text)
+{
+    m_log << Message{QStringLiteral("confirmCancel"), {}, text};
+    return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
+}
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList out;
+    for (const Message &m : m_log)
+        out << m.text;
+    return out;
+}
+
+} // namespace kiv::test
