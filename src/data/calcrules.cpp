@@ -1,14 +1,298 @@
 // Calculation rules: the calculated fields of each dataset, computed per row when it is read.
+#include "calcrules.h"
 #include "datamodule.h"
+
+#include <QHash>
+#include <QLocale>
+#include <cmath>
 
 namespace kiv {
 
+namespace calc {
+
+QString mdy(const QDateTime &dt)
+{
+    return dt.isValid() ? dt.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+QString time12(const QDateTime &dt)
+{
+    return dt.isValid() ? QLocale::c().toString(dt, QStringLiteral("hh:mm AP")) : QString();
+}
+
+QString money(double value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2).trimmed();
+}
+
+QString generalNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QString dispositionText(int id)
+{
+    static const char *const names[] = {"DISCHARGED", "TRANSFFERED", "HAMA",      "ABSCONDED", "UNIMPROVED",
+                                        "IMPROVED",   "EXPIRED",     "WELL BABY", "OTHERS"};
+    return id >= 1 && id <= 9 ? QString::fromLatin1(names[id - 1]) : QString();
+}
+
+static bool filled(const QString &s)
+{
+    return !s.trimmed().isEmpty();
+}
+
+QString address(const QString &street, const QString &barangay, const QString &city, const QString &province)
+{
+    QString a;
+    if (filled(street))
+        a = street.toUpper() + QStringLiteral(", ");
+    if (filled(barangay))
+        a += barangay.toUpper() + QStringLiteral(", ");
+    if (filled(city))
+        a += city.toUpper() + QStringLiteral(", ");
+    if (filled(province))
+        a += province.toUpper();
+    return a;
+}
+
+} // namespace calc
+
+namespace {
+
+using calc::filled;
+
+const QString P = QStringLiteral("P");
+
+// The one-digit fields of a date and time: month, day, year, hour and minute digits (12-hour clock)
+// and the AM/PM marks and time texts, with the given prefix ("ADM" or "DIS").
+void splitDateTime(Record &r, const QString &prefix, const QDateTime &dt)
+{
+    const QString a = calc::mdy(dt);
+    const QString at = calc::time12(dt);
+    auto digit = [](const QString &s, int pos) { return s.mid(pos - 1, 1).toInt(); };
+    r.set(prefix + QStringLiteral("M1"), digit(a, 1));
+    r.set(prefix + QStringLiteral("M2"), digit(a, 2));
+    r.set(prefix + QStringLiteral("D1"), digit(a, 4));
+    r.set(prefix + QStringLiteral("D2"), digit(a, 5));
+    for (int i = 1; i <= 4; ++i)
+        r.set(prefix + QStringLiteral("Y%1").arg(i), digit(a, 6 + i));
+    r.set(prefix + QStringLiteral("H1"), digit(at, 1));
+    r.set(prefix + QStringLiteral("H2"), digit(at, 2));
+    r.set(prefix + QStringLiteral("MIN1"), digit(at, 4));
+    r.set(prefix + QStringLiteral("MIN2"), digit(at, 5));
+    r.set(prefix + QStringLiteral("AM"), QString());
+    r.set(prefix + QStringLiteral("PM"), QString());
+    const QString ampm = at.mid(6, 2);
+    if (ampm == QLatin1String("AM")) {
+        r.set(prefix + QStringLiteral("TIME"), at);
+        r.set(prefix + QStringLiteral("AM"), P);
+    } else if (ampm == QLatin1String("PM")) {
+        r.set(prefix + QStringLiteral("PM"), P);
+        r.set(prefix + QStringLiteral("TIMEPM"), at);
+    }
+}
+
+// Status of each listed admission, found in the clinical summary status query through an index
+// built once per opening of that query (the first row per admission in the query's order).
+struct StatusIndex {
+    quint64 generation = ~quint64(0);
+    QHash<qint64, int> firstRow;
+};
+
+qint64 keyOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? qint64(std::llround(v.toDouble())) : v.toLongLong();
+}
+
+void admissionListRule(DataModule &dm, StatusIndex &index, Record &r)
+{
+    r.set(QStringLiteral("DISPOSITION"), calc::dispositionText(r.value(QStringLiteral("DISPOSITIONID")).toInt()));
+    r.set(QStringLiteral("ADRESS"),
+          QStringList{r.str(QStringLiteral("NOSTREET")), r.str(QStringLiteral("BARANGAY")), r.str(QStringLiteral("CITY")),
+                      r.str(QStringLiteral("PROVINCE")), r.str(QStringLiteral("ZIPCODE"))}
+              .join(QStringLiteral(", ")));
+    r.set(QStringLiteral("PATNAME"), r.str(QStringLiteral("LASTNAME")) + QStringLiteral(", ") + r.str(QStringLiteral("FIRSTNAME"))
+                                         + QStringLiteral(" ") + r.str(QStringLiteral("MIDDLENAME")));
+    if (filled(r.str(QStringLiteral("TRANSREASON"))))
+        r.set(QStringLiteral("TRANSYES"), P);
+    else
+        r.set(QStringLiteral("TRANSNO"), P);
+    const QDateTime discharged = r.value(QStringLiteral("DATETIMEDISCHARGED")).toDateTime();
+    const QDateTime admitted = r.value(QStringLiteral("DATETIMEADMITTED")).toDateTime();
+    if (discharged.isValid())
+        r.set(QStringLiteral("DATE"), calc::mdy(discharged));
+    if (admitted.isValid())
+        r.set(QStringLiteral("ADMITTED"), calc::mdy(admitted));
+    r.set(QStringLiteral("MEDABSDISCHARGE"), discharged.isValid() ? calc::mdy(discharged) : QStringLiteral("STILL ADMITTED"));
+
+    Dataset &rfa = dm.ds(QStringLiteral("brw_RFA"));
+    if (!rfa.isOpen())
+        return;
+    if (index.generation != rfa.generation()) {
+        index.firstRow.clear();
+        index.firstRow.reserve(rfa.recordCount());
+        const int f = rfa.fieldIndex(QStringLiteral("HOSPITALRECORDID"));
+        // Walking backwards leaves the first row of each admission in the query's order.
+        for (int row = rfa.recordCount() - 1; row >= 0; --row)
+            index.firstRow.insert(keyOf(rfa.rowValue(row, f)), row);
+        index.generation = rfa.generation();
+    }
+    const auto it = index.firstRow.constFind(keyOf(r.value(QStringLiteral("ID"))));
+    if (it == index.firstRow.constEnd()) {
+        r.set(QStringLiteral("CF4POSTED"), QStringLiteral("E"));
+        ++dm.empty;
+        return;
+    }
+    rfa.setCurrentRow(*it);
+    if (rfa.rowValue(*it, QStringLiteral("CF4POSTED")).toString() == QLatin1String("Y")) {
+        r.set(QStringLiteral("CF4POSTED"), QStringLiteral("Y"));
+        ++dm.posted;
+    } else {
+        r.set(QStringLiteral("CF4POSTED"), QStringLiteral("N"));
+        ++dm.draft;
+    }
+}
+
+void patientRule(Record &r)
+{
+    const QString middle = r.str(QStringLiteral("MIDDLENAME"));
+    if (filled(middle))
+        r.set(QStringLiteral("MI"), middle.trimmed().left(1) + QStringLiteral("."));
+    if (filled(r.str(QStringLiteral("TRANSREASON"))))
+        r.set(QStringLiteral("TRANSYES"), P);
+    else
+        r.set(QStringLiteral("TRANSNO"), P);
+    r.set(QStringLiteral("SEXM"), QString());
+    r.set(QStringLiteral("SEXF"), QString());
+    const QString sex = r.str(QStringLiteral("SEX"));
+    if (sex == QLatin1String("MALE"))
+        r.set(QStringLiteral("SEXM"), P);
+    else if (sex == QLatin1String("FEMALE"))
+        r.set(QStringLiteral("SEXF"), P);
+    for (const char *f : {"ADMTIME", "ADMTIMEPM", "DISTIME", "DISTIMEPM"})
+        r.set(QString::fromLatin1(f), QString());
+
+    const QDateTime admitted = r.value(QStringLiteral("DATETIMEADMITTED")).toDateTime();
+    if (admitted.isValid())
+        splitDateTime(r, QStringLiteral("ADM"), admitted);
+    const QDateTime discharged = r.value(QStringLiteral("DATETIMEDISCHARGED")).toDateTime();
+    if (discharged.isValid()) {
+        splitDateTime(r, QStringLiteral("DIS"), discharged);
+        const QString d = r.str(QStringLiteral("DISPOSITION"));
+        if (d == QLatin1String("IMPROVED") || d == QLatin1String("DISCHARGE"))
+            r.set(QStringLiteral("IMPROVED"), P);
+        else if (d == QLatin1String("HAMA"))
+            r.set(QStringLiteral("HAMA"), P);
+        else if (d == QLatin1String("EXPIRED"))
+            r.set(QStringLiteral("EXPIRED"), P);
+        else if (d == QLatin1String("ABSCONDED"))
+            r.set(QStringLiteral("ABSCONDED"), P);
+        else if (d == QLatin1String("TRANSFERRED"))
+            r.set(QStringLiteral("TRANSFERRED"), P);
+    }
+}
+
+QString addressOf(const Record &r)
+{
+    return calc::address(r.str(QStringLiteral("NOSTREET")), r.str(QStringLiteral("BARANGAY")), r.str(QStringLiteral("CITY")),
+                         r.str(QStringLiteral("PROVINCE")));
+}
+
+void hospitalRule(Record &r)
+{
+    r.set(QStringLiteral("ADDRESS"), addressOf(r));
+    const QVariant acc = r.value(QStringLiteral("PHICACCREDITATIONNO"));
+    if (acc.isNull())
+        return;
+    const QString s = acc.toString();
+    for (int i = 1; i <= 9; ++i)
+        r.set(QStringLiteral("ACC%1").arg(i), s.mid(i - 1, 1));
+}
+
+void admissionRowRule(Record &r)
+{
+    r.set(QStringLiteral("ADDRESS"), addressOf(r));
+    const QString sex = r.str(QStringLiteral("SEX"));
+    r.set(QStringLiteral("GENDER"), sex == QLatin1String("MALE") ? QStringLiteral("M")
+                                    : sex == QLatin1String("FEMALE") ? QStringLiteral("F")
+                                                                      : QString());
+}
+
+// The name of the user who created a document, from the open user query.
+void createdByName(DataModule &dm, Record &r, const QString &createdField)
+{
+    Dataset &users = dm.ds(QStringLiteral("qry_User"));
+    const QVariant by = r.value(createdField);
+    if (!users.isOpen() || by.isNull())
+        return;
+    const int row = users.find({QStringLiteral("ID")}, {by});
+    if (row >= 0)
+        r.set(QStringLiteral("CREATEDBYNAME"), users.rowValue(row, QStringLiteral("NAME")));
+}
+
+void drugsRule(Record &r)
+{
+    const QString q = calc::generalNumber(r.value(QStringLiteral("QTY")).toDouble());
+    const QString form = r.str(QStringLiteral("FORMDESCRIPTION"));
+    const QString total = calc::money(r.value(QStringLiteral("TOTAL")).toDouble());
+    const QString cost = calc::money(r.value(QStringLiteral("COST")).toDouble());
+    const QString dqty = q + QStringLiteral(" ") + form + QStringLiteral("(s)");
+    const QString each = QStringLiteral("(P") + cost + QStringLiteral(" x ") + q + QStringLiteral(" ") + form + QStringLiteral("(s)");
+    r.set(QStringLiteral("DQTY"), dqty);
+    r.set(QStringLiteral("TOTALCOST"), QStringLiteral("Php ") + (total + QStringLiteral(" ") + each + QStringLiteral(")")).toUpper());
+    r.set(QStringLiteral("DOSAGEDESC"), (dqty + QStringLiteral(", ") + r.str(QStringLiteral("DOSAGE")) + QStringLiteral(", ")
+                                         + r.str(QStringLiteral("FREQ")) + QStringLiteral(", ") + r.str(QStringLiteral("ROUTE")))
+                                            .toUpper());
+    r.set(QStringLiteral("TOTALMEDS"),
+          QStringLiteral("Php ") + (total + QStringLiteral("\r\n") + each + QStringLiteral(")*")).toUpper());
+}
+
+} // namespace
+
 void installCalcRules(DataModule &dm)
 {
+    // Datasets are looked up leniently here; the catalogue test checks that every rule found its dataset.
+    auto rule = [&dm](const char *name, Dataset::CalcRule fn) {
+        if (Dataset *d = dm.find(QString::fromLatin1(name)))
+            d->setCalcRule(std::move(fn));
+    };
+    DataModule *m = &dm;
+
     // A user is a physician when PFID is greater than 0 (an empty PFID counts as 0).
-    dm.ds(QStringLiteral("qry_User")).setCalcRule([](Record &r) {
-        r.set(QStringLiteral("ISDOCTOR"), r.value(QStringLiteral("PFID")).toLongLong() > 0);
+    rule("qry_User", [](Record &r) { r.set(QStringLiteral("ISDOCTOR"), r.value(QStringLiteral("PFID")).toLongLong() > 0); });
+
+    auto index = std::make_shared<StatusIndex>();
+    rule("brw_IpdList", [m, index](Record &r) { admissionListRule(*m, *index, r); });
+    rule("brw_Patient", patientRule);
+    rule("brw_HCI", hospitalRule);
+    rule("qry_HospRec", admissionRowRule);
+    rule("qry_RFA", [](Record &r) {
+        r.set(QStringLiteral("OBGYN_NAY"), QString());
+        if (r.str(QStringLiteral("OBAPPLICABLE")) == QLatin1String("Y"))
+            r.set(QStringLiteral("OBGYN_NAY"), P);
     });
+    rule("qry_DisSum", [m](Record &r) { createdByName(*m, r, QStringLiteral("CREATEDBYID")); });
+    rule("qry_PCR", [m](Record &r) { createdByName(*m, r, QStringLiteral("CREATEDBY")); });
+    rule("qry_MedAbs", [m](Record &r) {
+        QDateTime when = r.value(QStringLiteral("CREATEDDATETIME")).toDateTime();
+        if (!when.isValid())
+            when = m->serverNow();
+        if (when.isValid())
+            r.set(QStringLiteral("DATE"), when.date());
+    });
+    rule("brw_DocOrder", [](Record &r) {
+        r.set(QStringLiteral("ORDEREDON"), calc::mdy(r.value(QStringLiteral("DATEORDERED")).toDateTime()));
+    });
+    rule("tb_Drugs", drugsRule);
+}
+
+QStringList datasetsWithCalcRules()
+{
+    return {QStringLiteral("qry_User"),   QStringLiteral("brw_IpdList"), QStringLiteral("brw_Patient"),
+            QStringLiteral("brw_HCI"),    QStringLiteral("qry_HospRec"), QStringLiteral("qry_RFA"),
+            QStringLiteral("qry_DisSum"), QStringLiteral("qry_PCR"),     QStringLiteral("qry_MedAbs"),
+            QStringLiteral("brw_DocOrder"), QStringLiteral("tb_Drugs")};
 }
 
 } // namespace kiv

@@ -54,5 +54,7 @@ private:
 void buildCatalogue(DataModule &dm);
 // Attaches the calculation rules to the datasets that have them (calcrules.cpp).
 void installCalcRules(DataModule &dm);
+// The datasets that have a calculation rule (for checking the catalogue).
+QStringList datasetsWithCalcRules();
 
 } // namespace kiv

@@ -428,6 +428,7 @@ Result Dataset::open()
     }
 
     m_state = DatasetState::Browse;
+    ++m_generation;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -460,6 +461,7 @@ void Dataset::close()
     m_current = -1;
     m_eof = m_bof = true;
     m_state = DatasetState::Inactive;
+    ++m_generation;
     if (!m_controlsDisabled) {
         emit closed();
         emit stateChanged();

@@ -111,6 +111,8 @@ public:
     // Empty-open: a filter that matches no row ("WHERE ID = 0"), ready for append.
     Result openEmpty(const QString &clause = QStringLiteral("WHERE ID = 0"));
     bool isOpen() const { return m_state != DatasetState::Inactive; }
+    // Changes each time the dataset opens or closes: lets look-up indexes over it know when to rebuild.
+    quint64 generation() const { return m_generation; }
     DatasetState state() const { return m_state; }
 
     // --- Navigation (rows are 0-based here; recNo() is 1-based)
@@ -224,6 +226,7 @@ private:
     QVector<QVariant> m_buffer; // edit buffer while editing or inserting
     QStringList m_indexFields;
     int m_controlsDisabled = 0;
+    quint64 m_generation = 0;
 };
 
 // Equality as locate sees it: numbers by value, date-times by instant, text exactly.
