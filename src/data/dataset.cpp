@@ -892,7 +892,12 @@ Result Dataset::applyUpdates()
     auto failed = [&](const QString &detail) {
         return Result::failure(QStringLiteral("The changes could not be saved to %1: %2").arg(m_updateTable, detail));
     };
-    auto writable = [&](int i) { return i != key && !m_fields[i].calculated && !m_fields[i].readOnly; };
+    // A key the database assigns (identity) is read back after insert; any other key is written.
+    const ColumnDef *keyColumn = Schema::column(m_updateTable, m_keyField);
+    const bool assignedKey = !keyColumn || keyColumn->identity;
+    auto writable = [&](int i) {
+        return (i != key || !assignedKey) && !m_fields[i].calculated && !m_fields[i].readOnly;
+    };
 
     Transaction tx(*m_db);
     if (!tx.status())
@@ -916,11 +921,11 @@ Result Dataset::applyUpdates()
                 keep << d;
         self->m_deleted = keep;
     });
-    m_db->onRollback([self, key] {
+    m_db->onRollback([self, key, assignedKey] {
         if (!self)
             return;
         for (Row &row : self->m_rows) {
-            if (row.applying && row.status == RowStatus::Inserted)
+            if (assignedKey && row.applying && row.status == RowStatus::Inserted)
                 row.values[key] = QVariant(); // the key never came to exist
             row.applying = false;
         }
@@ -951,13 +956,23 @@ Result Dataset::applyUpdates()
                 cols << m_fields[i].name;
                 vals << dialect.bindValue(row.values[i]);
             }
+            if (!assignedKey && row.values[key].isNull())
+                return failed(QStringLiteral("the new row has no %1.").arg(m_fields[key].label()));
             QSqlQuery q(m_db->handle());
-            if (!q.prepare(dialect.insertStatement(m_updateTable, cols, m_keyField)))
+            const QString insert = assignedKey ? dialect.insertStatement(m_updateTable, cols, m_keyField)
+                                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                     .arg(m_updateTable, cols.join(QStringLiteral(", ")),
+                                                          QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            if (!q.prepare(insert))
                 return failed(Database::errorText(q.lastError()));
             for (const QVariant &v : vals)
                 q.addBindValue(v);
             if (!q.exec())
                 return failed(Database::errorText(q.lastError()));
+            if (!assignedKey) {
+                row.applying = true;
+                continue;
+            }
             QVariant id;
             if (dialect.insertReturnsKeyAsRow()) {
                 if (q.next())

@@ -2,6 +2,7 @@
 
 #include "result.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace kiv {
@@ -9,11 +10,20 @@ namespace kiv {
 class Database;
 
 struct DemoOptions {
-    int scale = 2000;          // number of admissions
-    quint32 seed = 20261212;   // the same seed gives the same database
+    int scale = 2000;          // number of admissions (at least 20)
+    quint32 seed = 20261212;   // the same seed (and the same `now`) gives the same database
+    // The moment the data is built around: admissions fall in the six months before it.
+    // Invalid means the current local time (rounded down to the minute).
+    QDateTime now;
 };
 
-// Fills an empty database that has the schema with realistic synthetic data.
+// Admissions with a very large pharmacy history, for measuring medicine generation:
+// admission 1 has several thousand sales lines over a few hundred items, admission 2 a couple
+// of thousand. Both are discharged, not cancelled, and carry a draft clinical summary.
+constexpr qint64 DemoHeavySalesAdmission = 1;
+constexpr qint64 DemoMediumSalesAdmission = 2;
+
+// Fills an empty embedded (SQLite) database that has the schema with realistic synthetic data.
 Result fillDemoDatabase(Database &db, const DemoOptions &options);
 // Creates a new SQLite file at `path` with the schema and the demo data (fails if it exists).
 Result createDemoDatabase(const QString &path, const DemoOptions &options);

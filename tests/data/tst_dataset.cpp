@@ -84,6 +84,25 @@ private slots:
         QCOMPARE(q.asDateTime("CREATEDDATETIME"), QDateTime(QDate(2026, 3, 4), QTime(13, 5, 6, 7)));
     }
 
+    void keyThatIsNotAssignedByTheDatabaseIsWritten()
+    {
+        // The medicine library is keyed by its code, which the program chooses.
+        Dataset &m = t->dm().ds("qry_Medicine");
+        QVERIFY(m.open());
+        QVERIFY(m.append());
+        QVERIFY(m.setValue("DRUGCODE", "MAN-0001"));
+        QVERIFY(m.setValue("DRUGDESCRIPTION", "PARACETAMOL 500MG TABLET"));
+        QVERIFY(m.applyUpdates());
+        QCOMPARE(m.asString("DRUGCODE"), QStringLiteral("MAN-0001"));
+        QCOMPARE(t->scalar("SELECT DRUGDESCRIPTION FROM LIB_MEDICINE WHERE DRUGCODE = ?", {"MAN-0001"}).toString(),
+                 QStringLiteral("PARACETAMOL 500MG TABLET"));
+        // Without its code the row is refused, not written half-identified.
+        QVERIFY(m.append());
+        QVERIFY(m.setValue("DRUGDESCRIPTION", "NO CODE"));
+        QVERIFY(!m.applyUpdates());
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM LIB_MEDICINE").toInt(), 1);
+    }
+
     void editWritesOnlyTheChangedRow()
     {
         const qint64 a = addUser("a", "A");

@@ -1,0 +1,37 @@
+#pragma once
+// Windows whose behaviour comes with later parts of the program. Each exists once from start-up,
+// hidden, with its object name and title, so that the start-up order and every reference to it
+// are in place; its own header replaces the line here when it is built.
+
+#include <QDialog>
+
+namespace kiv {
+
+class ShellWindow : public QDialog {
+public:
+    ShellWindow(const QString &objectName, const QString &title, QWidget *parent);
+};
+
+#define KIV_SHELL_WINDOW(Class, object, title)                                                 \
+    class Class : public ShellWindow {                                                         \
+    public:                                                                                    \
+        explicit Class(QWidget *parent = nullptr) : ShellWindow(QStringLiteral(object), QStringLiteral(title), parent) {} \
+    };
+
+KIV_SHELL_WINDOW(Tf_RFA, "f_RFA", "Patient's Clinical Summary")
+KIV_SHELL_WINDOW(Tf_DoctorOrder, "f_DoctorOrder", "Doctors Order")
+KIV_SHELL_WINDOW(Tf_Progress, "f_Progress", "Loading")
+KIV_SHELL_WINDOW(Tf_Report, "f_Report", "Report")
+KIV_SHELL_WINDOW(Tf_Meds, "f_Meds", "Drugs and Medicines")
+KIV_SHELL_WINDOW(Tf_Freq, "f_Freq", "Add Frequency")
+KIV_SHELL_WINDOW(Tf_Route, "f_Route", "Add Route")
+KIV_SHELL_WINDOW(Tf_Users, "f_Users", "Users")
+KIV_SHELL_WINDOW(Tf_UserTemp, "f_UserTemp", "Credentials")
+KIV_SHELL_WINDOW(Tf_Charges, "f_Charges", "Medicine Charges")
+KIV_SHELL_WINDOW(Tf_ChangeLogs, "f_ChangeLogs", "Update Logs")
+KIV_SHELL_WINDOW(Tf_UnpostRemarks, "f_UnpostRemarks", "Remarks to Unpost")
+KIV_SHELL_WINDOW(Tf_brwICD, "f_brwICD", "Select ICD")
+
+#undef KIV_SHELL_WINDOW
+
+} // namespace kiv

@@ -1,0 +1,113 @@
+#include "startup.h"
+
+#include "config.h"
+#include "datamodule.h"
+#include "prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace kiv {
+
+namespace {
+const QString kClosing = QStringLiteral("\n\nThe program will close.");
+}
+
+StartupPaths StartupPaths::standard()
+{
+    StartupPaths p;
+    p.workDir = QDir::currentPath();
+    p.defaultsFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kiv-defaults.conf"));
+    return p;
+}
+
+QString StartupPaths::configFile() const
+{
+    return QDir(workDir).filePath(QStringLiteral("config.txt"));
+}
+
+Period defaultPeriod(const QDateTime &now)
+{
+    const QDate back = now.addSecs(-2160LL * 3600).date();
+    const QDate today = now.date();
+    Period p;
+    p.start = QDateTime(QDate(back.year(), back.month(), 1), QTime(0, 0));
+    p.end = QDateTime(QDate(today.year(), today.month(), today.daysInMonth()), QTime(23, 59, 59, 999));
+    return p;
+}
+
+StartupOp::StartupOp(DataModule &dm, Prompter &prompter) : m_dm(dm), m_prompter(prompter) {}
+
+QString StartupOp::configMissingText()
+{
+    return QStringLiteral("Config.txt not found. Please create a config textfile.");
+}
+
+QString StartupOp::whereText() const
+{
+    const ConnectionSettings &s = m_dm.db().settings();
+    if (s.kind == SqlDialect::SQLite)
+        return QStringLiteral("Database file: %1").arg(s.database);
+    return QStringLiteral("Server: %1\nDatabase: %2").arg(s.server, s.database);
+}
+
+bool StartupOp::connect(const StartupPaths &paths)
+{
+    AppConfig config = AppConfig::builtIn();
+    config.applyFile(paths.defaultsFile);
+    if (!config.applyFile(paths.configFile())) {
+        m_prompter.warning(configMissingText());
+        m_prompter.error(QStringLiteral("The program cannot reach its database without config.txt in %1.")
+                             .arg(QDir::toNativeSeparators(paths.workDir))
+                         + kClosing);
+        return false;
+    }
+
+    ConnectionSettings settings;
+    Result r = config.toConnection(paths.workDir, &settings);
+    if (!r) {
+        m_prompter.error(r.message() + kClosing);
+        return false;
+    }
+    if (settings.kind == SqlDialect::SQLite) {
+        m_connectionLabel = QStringLiteral("Database: %1").arg(QDir::toNativeSeparators(settings.database));
+        // Opening a missing file would create an empty one; refuse instead.
+        if (settings.database.isEmpty() || !QFileInfo(settings.database).isFile()) {
+            m_prompter.error(QStringLiteral("The database file \"%1\" named in config.txt does not exist.")
+                                 .arg(QDir::toNativeSeparators(settings.database))
+                             + kClosing);
+            return false;
+        }
+    } else {
+        m_connectionLabel = QStringLiteral("Server: %1   Database: %2").arg(settings.server, settings.database);
+    }
+
+    r = m_dm.db().open(settings);
+    if (!r) {
+        m_prompter.error(QStringLiteral("The program could not connect to its database.\n\n%1\n\n%2")
+                             .arg(whereText(), withoutSecret(r.message(), settings.password))
+                         + kClosing);
+        return false;
+    }
+    return true;
+}
+
+bool StartupOp::loadCompany()
+{
+    Dataset &company = m_dm.ds(QStringLiteral("brw_CompanyInfo"));
+    company.close();
+    Result r = company.setSlot(QStringLiteral("where ID = ?"), {1});
+    if (r)
+        r = company.open();
+    if (!r) {
+        m_prompter.error(QStringLiteral("The hospital's record could not be read from the database.\n\n%1\n\n%2")
+                             .arg(whereText(), withoutSecret(r.message(), m_dm.db().settings().password))
+                         + kClosing);
+        return false;
+    }
+    m_companyName = company.isEmpty() ? QString() : company.asString(QStringLiteral("NAME"));
+    return true;
+}
+
+} // namespace kiv

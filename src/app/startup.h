@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace kiv {
+
+class DataModule;
+class Prompter;
+
+// Where start-up looks for its files.
+struct StartupPaths {
+    QString workDir;      // config.txt lives here; relative SQLite paths are resolved against it
+    QString defaultsFile; // the installation's defaults, shipped beside the executable
+
+    // The process's current directory and kiv-defaults.conf beside the executable.
+    static StartupPaths standard();
+    QString configFile() const;
+};
+
+// The patient list's remembered period.
+struct Period {
+    QDateTime start;
+    QDateTime end;
+};
+
+// The default period for a given moment: from the first day of the month that contains the
+// moment 2160 hours (90 days) earlier, to the last moment (23:59:59.999) of the current month.
+Period defaultPeriod(const QDateTime &now);
+
+// The start-up steps that touch the database: configuration, connection, the hospital's record.
+// Each step tells the user what went wrong (never showing the database password) and returns
+// false; the program then ends.
+class StartupOp {
+public:
+    StartupOp(DataModule &dm, Prompter &prompter);
+
+    // Reads the defaults file and config.txt and opens the data module's connection.
+    bool connect(const StartupPaths &paths);
+    // Loads the hospital's own record (SYS_COMPANYLIST, ID 1) into brw_CompanyInfo. A missing
+    // row is no error: the name stays empty.
+    bool loadCompany();
+
+    const QString &companyName() const { return m_companyName; }
+    // What the status bar shows about the connection (no secrets).
+    const QString &connectionLabel() const { return m_connectionLabel; }
+
+    static QString configMissingText();
+
+private:
+    QString whereText() const;
+
+    DataModule &m_dm;
+    Prompter &m_prompter;
+    QString m_companyName;
+    QString m_connectionLabel;
+};
+
+} // namespace kiv
