@@ -5,6 +5,7 @@
 #include "prompter.h"
 
 #include <QFocusEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -61,12 +62,21 @@ Tf_ChangePassword::Tf_ChangePassword(Prompter &prompter, QWidget *parent) : QDia
     bottom->addStretch();
     bottom->addWidget(cxButton1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 16, 18, 14);
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setBackgroundRole(QPalette::Base);
+    panel->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 16, 20, 14);
     layout->setSpacing(14);
     layout->addLayout(grid);
     layout->addLayout(bottom);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString Tf_ChangePassword::mismatchText()

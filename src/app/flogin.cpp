@@ -4,6 +4,7 @@
 #include "fchangepassword.h"
 #include "passwordfield.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -55,7 +56,7 @@ Tf_Login::Tf_Login(DataModule &dm, Session &session, Prompter &prompter, Tf_Chan
     QFont ff = footer->font();
     ff.setPointSizeF(ff.pointSizeF() * 0.85);
     footer->setFont(ff);
-    footer->setEnabled(false); // drawn in the muted colour
+    footer->setForegroundRole(QPalette::PlaceholderText);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -73,13 +74,24 @@ Tf_Login::Tf_Login(DataModule &dm, Session &session, Prompter &prompter, Tf_Chan
     footerRow->addStretch();
     footerRow->addWidget(footer);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 12, 18, 8);
+    // The controls sit on a light bordered panel, so that the dialog stands out from the
+    // window behind it even where the desktop draws no frame.
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setBackgroundRole(QPalette::Base);
+    panel->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 14, 20, 8);
     layout->setSpacing(12);
     layout->addWidget(hint);
     layout->addLayout(grid);
     layout->addLayout(footerRow);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool Tf_Login::login()

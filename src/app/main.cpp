@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <cstring>
@@ -80,6 +81,9 @@ int main(int argc, char **argv)
     kiv::App program(prompter, kiv::StartupPaths::standard());
     kiv::Tf_Main *main = program.windows().f_Main;
     prompter.setParent(main);
+    // The whole screen also where no window manager maximises.
+    if (QScreen *screen = main->screen())
+        main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     return app.exec();
 }
