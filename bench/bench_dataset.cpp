@@ -38,6 +38,26 @@ void BM_DatasetLoad(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 
+// The dataset layer alone: the same query without the list's calculated fields.
+void BM_DatasetLoadNoCalc(benchmark::State &state)
+{
+    Dataset &ds = g_dm->ds(QStringLiteral("brw_IpdList"));
+    prepare(ds);
+    ds.setCalcRule(nullptr);
+    int rows = 0;
+    for (auto _ : state) {
+        ds.close();
+        Result r = ds.open();
+        if (!r) {
+            state.SkipWithError(qPrintable(r.message()));
+            return;
+        }
+        rows = ds.recordCount();
+    }
+    installCalcRules(*g_dm);
+    state.counters["rows"] = rows;
+}
+
 void BM_BareQueryLoop(benchmark::State &state)
 {
     Dataset &ds = g_dm->ds(QStringLiteral("brw_IpdList"));
@@ -68,6 +88,7 @@ void BM_BareQueryLoop(benchmark::State &state)
 
 BENCHMARK(BM_BareQueryLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_DatasetLoad)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DatasetLoadNoCalc)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv)
 {

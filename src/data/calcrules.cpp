@@ -15,6 +15,24 @@ QString mdy(const QDateTime &dt)
     return dt.isValid() ? dt.toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
+QString mdy(const QVariant &stored)
+{
+    if (stored.isNull())
+        return QString();
+    if (stored.typeId() == QMetaType::QString) {
+        // "yyyy-MM-dd ..." → "MM/dd/yyyy" without building a date-time.
+        const QString s = stored.toString();
+        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+            QString out;
+            out.reserve(10);
+            out.append(QStringView(s).mid(5, 2)).append(QLatin1Char('/')).append(QStringView(s).mid(8, 2))
+                .append(QLatin1Char('/')).append(QStringView(s).left(4));
+            return out;
+        }
+    }
+    return mdy(stored.toDateTime());
+}
+
 QString time12(const QDateTime &dt)
 {
     return dt.isValid() ? QLocale::c().toString(dt, QStringLiteral("hh:mm AP")) : QString();
@@ -98,6 +116,7 @@ void splitDateTime(Record &r, const QString &prefix, const QDateTime &dt)
 struct StatusIndex {
     quint64 generation = ~quint64(0);
     QHash<qint64, int> firstRow;
+    int postedField = -1;
 };
 
 qint64 keyOf(const QVariant &v)
@@ -105,26 +124,51 @@ qint64 keyOf(const QVariant &v)
     return v.typeId() == QMetaType::Double ? qint64(std::llround(v.toDouble())) : v.toLongLong();
 }
 
-void admissionListRule(DataModule &dm, StatusIndex &index, Record &r)
+// Field positions of the admission list, looked up once.
+struct AdmissionListFields {
+    int id = -1, disposition, dispositionId, adress, street, barangay, city, province, zip, patname, last, first, middle,
+        transyes, transno, transreason, date, admitted, medabs, posted, discharged, admittedAt;
+    void resolve(const Dataset &d)
+    {
+        auto f = [&d](const char *n) { return d.fieldIndex(QString::fromLatin1(n)); };
+        disposition = f("DISPOSITION"), dispositionId = f("DISPOSITIONID"), adress = f("ADRESS");
+        street = f("NOSTREET"), barangay = f("BARANGAY"), city = f("CITY"), province = f("PROVINCE"), zip = f("ZIPCODE");
+        patname = f("PATNAME"), last = f("LASTNAME"), first = f("FIRSTNAME"), middle = f("MIDDLENAME");
+        transyes = f("TRANSYES"), transno = f("TRANSNO"), transreason = f("TRANSREASON");
+        date = f("DATE"), admitted = f("ADMITTED"), medabs = f("MEDABSDISCHARGE"), posted = f("CF4POSTED");
+        discharged = f("DATETIMEDISCHARGED"), admittedAt = f("DATETIMEADMITTED");
+        id = f("ID");
+    }
+};
+
+void admissionListRule(DataModule &dm, StatusIndex &index, AdmissionListFields &fx, Record &r)
 {
-    r.set(QStringLiteral("DISPOSITION"), calc::dispositionText(r.value(QStringLiteral("DISPOSITIONID")).toInt()));
-    r.set(QStringLiteral("ADRESS"),
-          QStringList{r.str(QStringLiteral("NOSTREET")), r.str(QStringLiteral("BARANGAY")), r.str(QStringLiteral("CITY")),
-                      r.str(QStringLiteral("PROVINCE")), r.str(QStringLiteral("ZIPCODE"))}
-              .join(QStringLiteral(", ")));
-    r.set(QStringLiteral("PATNAME"), r.str(QStringLiteral("LASTNAME")) + QStringLiteral(", ") + r.str(QStringLiteral("FIRSTNAME"))
-                                         + QStringLiteral(" ") + r.str(QStringLiteral("MIDDLENAME")));
-    if (filled(r.str(QStringLiteral("TRANSREASON"))))
-        r.set(QStringLiteral("TRANSYES"), P);
+    if (fx.id < 0)
+        fx.resolve(r.dataset());
+    auto s = [&r](int i) { return r.rawAt(i).toString(); };
+    r.setAt(fx.disposition, calc::dispositionText(r.rawAt(fx.dispositionId).toInt()));
+    const QLatin1String comma(", ");
+    QString adress;
+    adress.reserve(100);
+    adress.append(s(fx.street)).append(comma).append(s(fx.barangay)).append(comma).append(s(fx.city)).append(comma)
+        .append(s(fx.province)).append(comma).append(s(fx.zip));
+    r.setAt(fx.adress, adress);
+    QString name;
+    name.reserve(64);
+    name.append(s(fx.last)).append(comma).append(s(fx.first)).append(QLatin1Char(' ')).append(s(fx.middle));
+    r.setAt(fx.patname, name);
+    if (filled(s(fx.transreason)))
+        r.setAt(fx.transyes, P);
     else
-        r.set(QStringLiteral("TRANSNO"), P);
-    const QDateTime discharged = r.value(QStringLiteral("DATETIMEDISCHARGED")).toDateTime();
-    const QDateTime admitted = r.value(QStringLiteral("DATETIMEADMITTED")).toDateTime();
-    if (discharged.isValid())
-        r.set(QStringLiteral("DATE"), calc::mdy(discharged));
-    if (admitted.isValid())
-        r.set(QStringLiteral("ADMITTED"), calc::mdy(admitted));
-    r.set(QStringLiteral("MEDABSDISCHARGE"), discharged.isValid() ? calc::mdy(discharged) : QStringLiteral("STILL ADMITTED"));
+        r.setAt(fx.transno, P);
+    const QString discharged = calc::mdy(r.rawAt(fx.discharged));
+    const QString admitted = calc::mdy(r.rawAt(fx.admittedAt));
+    if (!discharged.isEmpty())
+        r.setAt(fx.date, discharged);
+    if (!admitted.isEmpty())
+        r.setAt(fx.admitted, admitted);
+    static const QString stillAdmitted = QStringLiteral("STILL ADMITTED");
+    r.setAt(fx.medabs, discharged.isEmpty() ? stillAdmitted : discharged);
 
     Dataset &rfa = dm.ds(QStringLiteral("brw_RFA"));
     if (!rfa.isOpen())
@@ -136,20 +180,22 @@ void admissionListRule(DataModule &dm, StatusIndex &index, Record &r)
         // Walking backwards leaves the first row of each admission in the query's order.
         for (int row = rfa.recordCount() - 1; row >= 0; --row)
             index.firstRow.insert(keyOf(rfa.rowValue(row, f)), row);
+        index.postedField = rfa.fieldIndex(QStringLiteral("CF4POSTED"));
         index.generation = rfa.generation();
     }
-    const auto it = index.firstRow.constFind(keyOf(r.value(QStringLiteral("ID"))));
+    static const QString Y = QStringLiteral("Y"), N = QStringLiteral("N"), E = QStringLiteral("E");
+    const auto it = index.firstRow.constFind(keyOf(r.rawAt(fx.id)));
     if (it == index.firstRow.constEnd()) {
-        r.set(QStringLiteral("CF4POSTED"), QStringLiteral("E"));
+        r.setAt(fx.posted, E);
         ++dm.empty;
         return;
     }
     rfa.setCurrentRow(*it);
-    if (rfa.rowValue(*it, QStringLiteral("CF4POSTED")).toString() == QLatin1String("Y")) {
-        r.set(QStringLiteral("CF4POSTED"), QStringLiteral("Y"));
+    if (rfa.rowValue(*it, index.postedField).toString() == Y) {
+        r.setAt(fx.posted, Y);
         ++dm.posted;
     } else {
-        r.set(QStringLiteral("CF4POSTED"), QStringLiteral("N"));
+        r.setAt(fx.posted, N);
         ++dm.draft;
     }
 }
@@ -263,7 +309,8 @@ void installCalcRules(DataModule &dm)
     rule("qry_User", [](Record &r) { r.set(QStringLiteral("ISDOCTOR"), r.value(QStringLiteral("PFID")).toLongLong() > 0); });
 
     auto index = std::make_shared<StatusIndex>();
-    rule("brw_IpdList", [m, index](Record &r) { admissionListRule(*m, *index, r); });
+    auto fields = std::make_shared<AdmissionListFields>();
+    rule("brw_IpdList", [m, index, fields](Record &r) { admissionListRule(*m, *index, *fields, r); });
     rule("brw_Patient", patientRule);
     rule("brw_HCI", hospitalRule);
     rule("qry_HospRec", admissionRowRule);
@@ -282,7 +329,7 @@ void installCalcRules(DataModule &dm)
             r.set(QStringLiteral("DATE"), when.date());
     });
     rule("brw_DocOrder", [](Record &r) {
-        r.set(QStringLiteral("ORDEREDON"), calc::mdy(r.value(QStringLiteral("DATEORDERED")).toDateTime()));
+        r.set(QStringLiteral("ORDEREDON"), calc::mdy(r.raw(QStringLiteral("DATEORDERED"))));
     });
     rule("tb_Drugs", drugsRule);
 }

@@ -167,9 +167,37 @@ bool sameValue(const QVariant &a, const QVariant &b)
             return x == y;
         return false;
     }
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
+        auto dt = [](const QVariant &v) {
+            return v.typeId() == QMetaType::QString ? SqlDialect::parseDateTime(v.toString()) : v.toDateTime();
+        };
+        return dt(a) == dt(b);
+    }
     return a.toString() == b.toString();
+}
+
+// The shape of the canonical text ("yyyy-MM-dd", optionally " HH:mm:ss.zzz"), checked without
+// building a date-time.
+static bool isCanonicalDateTime(const QString &s)
+{
+    const int n = s.size();
+    if (n != 10 && n != 16 && n != 19 && n != 23)
+        return false;
+    static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s.at(i);
+        if (shape[i] == 'd' ? !c.isDigit() : (c != QLatin1Char(shape[i]) && !(i == 10 && c == QLatin1Char('T'))))
+            return false;
+    }
+    return true;
+}
+
+// A stored value as callers see it: date-times kept as canonical text become QDateTime.
+static inline QVariant materialise(const QVariant &v, FieldType type)
+{
+    if (type == FieldType::DateTime && v.typeId() == QMetaType::QString)
+        return SqlDialect::parseDateTime(v.toString());
+    return v;
 }
 
 // ---------------------------------------------------------------- Record
@@ -178,6 +206,13 @@ QVariant Record::value(const QString &field) const
 {
     const int i = m_ds.fieldIndex(field);
     Q_ASSERT_X(i >= 0, "Record::value", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    return i >= 0 ? materialise(m_values.value(i), m_ds.fields()[i].type) : QVariant();
+}
+
+QVariant Record::raw(const QString &field) const
+{
+    const int i = m_ds.fieldIndex(field);
+    Q_ASSERT_X(i >= 0, "Record::raw", qPrintable(m_ds.name() + QLatin1Char('.') + field));
     return i >= 0 ? m_values.value(i) : QVariant();
 }
 
@@ -202,6 +237,10 @@ Dataset::Dataset(const QString &name, DatasetKind kind, const QStringList &sql, 
 
 int Dataset::fieldIndex(const QString &name) const
 {
+    // Field names in code are written in capitals; only other spellings pay for the conversion.
+    const auto it = m_fieldIndex.constFind(name);
+    if (it != m_fieldIndex.constEnd())
+        return *it;
     return m_fieldIndex.value(name.toUpper(), -1);
 }
 
@@ -275,18 +314,22 @@ static QString normaliseColumnName(QString n)
     return n.trimmed().toUpper();
 }
 
-QVariant Dataset::convert(const QVariant &raw, const FieldDef &def) const
+QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
 {
     if (raw.isNull())
         return QVariant();
     switch (def.type) {
     case FieldType::FixedChar: {
+        if (raw.typeId() == QMetaType::QString) {
+            const QString &s = *static_cast<const QString *>(raw.constData());
+            if (s.isEmpty() || s.at(s.size() - 1) != QLatin1Char(' '))
+                return raw;
+        }
         QString s = raw.toString();
         int n = s.size();
         while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
             --n;
-        if (n != s.size())
-            s.truncate(n);
+        s.truncate(n);
         return s;
     }
     case FieldType::String:
@@ -304,6 +347,10 @@ QVariant Dataset::convert(const QVariant &raw, const FieldDef &def) const
             return raw;
         if (raw.typeId() == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0));
+        // The canonical text stays as it is until somebody reads the value: building a local
+        // date-time is far dearer than reading the row, and most values are never looked at.
+        if (raw.typeId() == QMetaType::QString && isCanonicalDateTime(raw.toString()))
+            return raw;
         const QDateTime dt = SqlDialect::parseDateTime(raw.toString());
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
@@ -412,13 +459,14 @@ Result Dataset::open()
         }
 
         const int nfields = m_fields.size();
+        const FieldDef *fieldsData = m_fields.constData();
         while (q.next()) {
             Row row;
             row.values.resize(nfields);
             for (int c = 0; c < ncols; ++c) {
                 const int t = target[c];
                 if (t >= 0)
-                    row.values[t] = convert(q.value(c), m_fields[t]);
+                    row.values[t] = convert(q.value(c), fieldsData[t]);
             }
             calculate(row.values);
             m_rows.push_back(std::move(row));
@@ -546,7 +594,7 @@ int Dataset::find(const QStringList &fields, const QVariantList &values) const
     for (int r = 0; r < m_rows.size(); ++r) {
         bool match = true;
         for (int k = 0; k < idx.size() && match; ++k)
-            match = sameValue(m_rows[r].values[idx[k]], values.value(k));
+            match = sameValue(materialise(m_rows[r].values[idx[k]], m_fields[idx[k]].type), values.value(k));
         if (match)
             return r;
     }
@@ -602,11 +650,12 @@ QVariant Dataset::value(int field) const
 {
     if (field < 0 || field >= m_fields.size())
         return QVariant();
+    const FieldType type = m_fields[field].type;
     if ((m_state == DatasetState::Edit || m_state == DatasetState::Insert) && !m_buffer.isEmpty())
-        return m_buffer.value(field);
+        return materialise(m_buffer.value(field), type);
     if (m_current < 0 || m_current >= m_rows.size())
         return QVariant();
-    return m_rows[m_current].values.value(field);
+    return materialise(m_rows[m_current].values.value(field), type);
 }
 
 QVariant Dataset::value(const QString &field) const
@@ -625,6 +674,15 @@ QString Dataset::asString(const QString &field) const
 }
 
 QVariant Dataset::rowValue(int row, int field) const
+{
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+        return QVariant();
+    if (row == m_current && (m_state == DatasetState::Edit || m_state == DatasetState::Insert))
+        return materialise(m_buffer.value(field), m_fields[field].type);
+    return materialise(m_rows[row].values[field], m_fields[field].type);
+}
+
+QVariant Dataset::rawRowValue(int row, int field) const
 {
     if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
         return QVariant();

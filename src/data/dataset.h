@@ -54,10 +54,16 @@ class Record {
 public:
     Record(const Dataset &ds, QVector<QVariant> &values) : m_ds(ds), m_values(values) {}
     QVariant value(const QString &field) const;
-    QString str(const QString &field) const { return value(field).toString(); }
+    // The value as stored: date-times read from SQLite may still be their canonical text
+    // ("yyyy-MM-dd HH:mm:ss.zzz"), which rules that only format them can use as it is.
+    QVariant raw(const QString &field) const;
+    QString str(const QString &field) const { return raw(field).toString(); }
     bool isNull(const QString &field) const { return value(field).isNull(); }
     void set(const QString &field, const QVariant &value);
     const Dataset &dataset() const { return m_ds; }
+    // By field index (Dataset::fieldIndex), for rules that run over many rows.
+    const QVariant &rawAt(int field) const { return m_values[field]; }
+    void setAt(int field, const QVariant &value) { m_values[field] = value; }
 
 private:
     const Dataset &m_ds;
@@ -151,6 +157,8 @@ public:
     // Any row, for grids and loops that do not move the current row.
     QVariant rowValue(int row, int field) const;
     QVariant rowValue(int row, const QString &field) const { return rowValue(row, fieldIndex(field)); }
+    // The stored form (see Record::raw).
+    QVariant rawRowValue(int row, int field) const;
 
     // --- Editing
     Result append();
@@ -198,7 +206,7 @@ private:
         bool applying = false;
     };
 
-    QVariant convert(const QVariant &raw, const FieldDef &def) const;
+    QVariant convert(QVariant raw, const FieldDef &def) const;
     void calculate(QVector<QVariant> &values);
     Result checkLengths(const QVector<QVariant> &values) const;
     void setState(DatasetState s);

@@ -1,0 +1,1 @@
+#include "viewpatient.h"
