@@ -19,18 +19,22 @@ QString mdy(const QVariant &stored)
 {
     if (stored.isNull())
         return QString();
-    if (stored.typeId() == QMetaType::QString) {
-        // "yyyy-MM-dd ..." → "MM/dd/yyyy" without building a date-time.
-        const QString s = stored.toString();
-        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
-            QString out;
-            out.reserve(10);
-            out.append(QStringView(s).mid(5, 2)).append(QLatin1Char('/')).append(QStringView(s).mid(8, 2))
-                .append(QLatin1Char('/')).append(QStringView(s).left(4));
-            return out;
-        }
-    }
-    return mdy(stored.toDateTime());
+    const qint64 p = packedDateTime(stored);
+    if (!p)
+        return QString();
+    // yyyyMMddHHmmsszzz → "MM/dd/yyyy" without building a date-time; each day's text is made once.
+    const int day = int(p / 1000000000LL);
+    static QHash<int, QString> texts;
+    auto it = texts.constFind(day);
+    if (it != texts.constEnd())
+        return *it;
+    QString out = QStringLiteral("%1/%2/%3")
+                      .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
+                      .arg(day % 100, 2, 10, QLatin1Char('0'))
+                      .arg(day / 10000, 4, 10, QLatin1Char('0'));
+    if (texts.size() < 100000)
+        texts.insert(day, out);
+    return out;
 }
 
 QString time12(const QDateTime &dt)
@@ -50,9 +54,10 @@ QString generalNumber(double value)
 
 QString dispositionText(int id)
 {
-    static const char *const names[] = {"DISCHARGED", "TRANSFFERED", "HAMA",      "ABSCONDED", "UNIMPROVED",
-                                        "IMPROVED",   "EXPIRED",     "WELL BABY", "OTHERS"};
-    return id >= 1 && id <= 9 ? QString::fromLatin1(names[id - 1]) : QString();
+    static const QString names[] = {QStringLiteral("DISCHARGED"), QStringLiteral("TRANSFFERED"), QStringLiteral("HAMA"),
+                                    QStringLiteral("ABSCONDED"),  QStringLiteral("UNIMPROVED"),  QStringLiteral("IMPROVED"),
+                                    QStringLiteral("EXPIRED"),    QStringLiteral("WELL BABY"),   QStringLiteral("OTHERS")};
+    return id >= 1 && id <= 9 ? names[id - 1] : QString();
 }
 
 static bool filled(const QString &s)
@@ -114,6 +119,7 @@ void splitDateTime(Record &r, const QString &prefix, const QDateTime &dt)
 // Status of each listed admission, found in the clinical summary status query through an index
 // built once per opening of that query (the first row per admission in the query's order).
 struct StatusIndex {
+    Dataset *rfa = nullptr;
     quint64 generation = ~quint64(0);
     QHash<qint64, int> firstRow;
     int postedField = -1;
@@ -170,7 +176,9 @@ void admissionListRule(DataModule &dm, StatusIndex &index, AdmissionListFields &
     static const QString stillAdmitted = QStringLiteral("STILL ADMITTED");
     r.setAt(fx.medabs, discharged.isEmpty() ? stillAdmitted : discharged);
 
-    Dataset &rfa = dm.ds(QStringLiteral("brw_RFA"));
+    if (!index.rfa)
+        index.rfa = &dm.ds(QStringLiteral("brw_RFA"));
+    Dataset &rfa = *index.rfa;
     if (!rfa.isOpen())
         return;
     if (index.generation != rfa.generation()) {

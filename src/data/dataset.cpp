@@ -3,6 +3,7 @@
 #include "schema.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -135,11 +136,21 @@ static QMetaType::Type metaTypeOf(FieldType t)
     return QMetaType::QString;
 }
 
+static QDateTime unpack(qint64 p);
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn)
         return an && bn;
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
+        auto dt = [](const QVariant &v) {
+            return v.typeId() == QMetaType::QString ? SqlDialect::parseDateTime(v.toString())
+                 : v.typeId() == QMetaType::LongLong ? unpack(v.toLongLong())
+                                                       : v.toDateTime();
+        };
+        return dt(a) == dt(b);
+    }
     auto numeric = [](const QVariant &v) {
         switch (v.typeId()) {
         case QMetaType::Int:
@@ -167,36 +178,80 @@ bool sameValue(const QVariant &a, const QVariant &b)
             return x == y;
         return false;
     }
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
-        auto dt = [](const QVariant &v) {
-            return v.typeId() == QMetaType::QString ? SqlDialect::parseDateTime(v.toString()) : v.toDateTime();
-        };
-        return dt(a) == dt(b);
-    }
     return a.toString() == b.toString();
 }
 
-// The shape of the canonical text ("yyyy-MM-dd", optionally " HH:mm:ss.zzz"), checked without
-// building a date-time.
-static bool isCanonicalDateTime(const QString &s)
+// Date-times read as canonical text are kept packed into one integer, yyyyMMddHHmmsszzz, until
+// somebody reads them: building a local date-time costs far more than reading the row, most values
+// are never looked at, and an integer needs no allocation.
+static inline bool isPacked(const QVariant &v)
+{
+    return v.typeId() == QMetaType::LongLong;
+}
+
+static QDateTime unpack(qint64 p)
+{
+    const int ms = int(p % 1000);
+    p /= 1000;
+    const int s = int(p % 100);
+    p /= 100;
+    const int mi = int(p % 100);
+    p /= 100;
+    const int h = int(p % 100);
+    p /= 100;
+    const int d = int(p % 100);
+    p /= 100;
+    const int mo = int(p % 100);
+    const int y = int(p / 100);
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+// Packs the canonical text; 0 when it is not in that form.
+static qint64 packCanonical(const QString &s)
 {
     const int n = s.size();
     if (n != 10 && n != 16 && n != 19 && n != 23)
-        return false;
+        return 0;
     static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    qint64 v = 0;
     for (int i = 0; i < n; ++i) {
-        const QChar c = s.at(i);
-        if (shape[i] == 'd' ? !c.isDigit() : (c != QLatin1Char(shape[i]) && !(i == 10 && c == QLatin1Char('T'))))
-            return false;
+        const ushort c = s.at(i).unicode();
+        if (shape[i] == 'd') {
+            if (c < '0' || c > '9')
+                return 0;
+            v = v * 10 + (c - '0');
+        } else if (c != ushort(shape[i]) && !(i == 10 && c == 'T')) {
+            return 0;
+        }
     }
-    return true;
+    // Missing parts are zero: pad to the full seventeen digits.
+    static const int digitsAt[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 12, 0, 0, 14, 0, 0, 0, 17};
+    for (int d = digitsAt[n]; d < 17; ++d)
+        v *= 10;
+    const int month = int(v / 100000000000LL % 100), day = int(v / 1000000000LL % 100);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? v : 0;
+}
+
+qint64 packedDateTime(const QVariant &stored)
+{
+    if (isPacked(stored))
+        return stored.toLongLong();
+    if (stored.typeId() == QMetaType::QString)
+        return packCanonical(stored.toString());
+    const QDateTime dt = stored.toDateTime();
+    if (!dt.isValid())
+        return 0;
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return ((((qint64(d.year()) * 100 + d.month()) * 100 + d.day()) * 100 + t.hour()) * 100 + t.minute()) * 100000
+        + t.second() * 1000 + t.msec();
 }
 
 // A stored value as callers see it: date-times kept as canonical text become QDateTime.
 static inline QVariant materialise(const QVariant &v, FieldType type)
 {
-    if (type == FieldType::DateTime && v.typeId() == QMetaType::QString)
-        return SqlDialect::parseDateTime(v.toString());
+    if (type == FieldType::DateTime && isPacked(v))
+        return unpack(v.toLongLong());
     return v;
 }
 
@@ -335,8 +390,10 @@ QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
     case FieldType::String:
     case FieldType::Memo:
         return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
-    case FieldType::Integer:
-        return raw.typeId() == QMetaType::Int ? raw : QVariant(raw.toInt());
+    case FieldType::Integer: {
+        const int id = raw.typeId();
+        return id == QMetaType::Int || id == QMetaType::LongLong ? raw : QVariant(raw.toInt());
+    }
     case FieldType::LargeInt:
         return raw.typeId() == QMetaType::LongLong ? raw : QVariant(raw.toLongLong());
     case FieldType::Float:
@@ -347,10 +404,10 @@ QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
             return raw;
         if (raw.typeId() == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0));
-        // The canonical text stays as it is until somebody reads the value: building a local
-        // date-time is far dearer than reading the row, and most values are never looked at.
-        if (raw.typeId() == QMetaType::QString && isCanonicalDateTime(raw.toString()))
-            return raw;
+        if (raw.typeId() == QMetaType::QString) {
+            if (const qint64 p = packCanonical(*static_cast<const QString *>(raw.constData())))
+                return QVariant(p);
+        }
         const QDateTime dt = SqlDialect::parseDateTime(raw.toString());
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
@@ -460,13 +517,44 @@ Result Dataset::open()
 
         const int nfields = m_fields.size();
         const FieldDef *fieldsData = m_fields.constData();
+        // Short texts that repeat (sex, city, physician, diagnosis...) share one copy per value:
+        // a large list then holds far fewer strings. A column whose values hardly repeat stops
+        // being pooled after a sample.
+        struct Pool {
+            QSet<QString> values;
+            int lookups = 0;
+            int misses = 0;
+            bool active = false;
+        };
+        QVector<Pool> pools(ncols);
+        for (int c = 0; c < ncols; ++c)
+            if (target[c] >= 0)
+                pools[c].active = fieldsData[target[c]].type == FieldType::FixedChar
+                    || fieldsData[target[c]].type == FieldType::String;
         while (q.next()) {
             Row row;
             row.values.resize(nfields);
             for (int c = 0; c < ncols; ++c) {
                 const int t = target[c];
-                if (t >= 0)
-                    row.values[t] = convert(q.value(c), fieldsData[t]);
+                if (t < 0)
+                    continue;
+                QVariant v = convert(q.value(c), fieldsData[t]);
+                Pool &pool = pools[c];
+                if (pool.active && v.typeId() == QMetaType::QString) {
+                    const QString &s = *static_cast<const QString *>(v.constData());
+                    const auto it = pool.values.constFind(s);
+                    if (it != pool.values.constEnd()) {
+                        v = *it;
+                    } else {
+                        pool.values.insert(s);
+                        ++pool.misses;
+                    }
+                    if (++pool.lookups == 4096 && pool.misses > pool.lookups / 4) {
+                        pool.active = false;
+                        pool.values = QSet<QString>();
+                    }
+                }
+                row.values[t] = std::move(v);
             }
             calculate(row.values);
             m_rows.push_back(std::move(row));
@@ -997,7 +1085,7 @@ Result Dataset::applyUpdates()
     for (Row &d : m_deleted) {
         QSqlQuery q(m_db->handle());
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_updateTable, m_keyField));
-        q.addBindValue(d.values[key]);
+        q.addBindValue(dialect.bindValue(d.values[key]));
         if (!q.exec())
             return failed(Database::errorText(q.lastError()));
         d.applying = true;
@@ -1012,7 +1100,7 @@ Result Dataset::applyUpdates()
                 if (!writable(i) || row.values[i].isNull())
                     continue;
                 cols << m_fields[i].name;
-                vals << dialect.bindValue(row.values[i]);
+                vals << dialect.bindValue(materialise(row.values[i], m_fields[i].type));
             }
             if (!assignedKey && row.values[key].isNull())
                 return failed(QStringLiteral("the new row has no %1.").arg(m_fields[key].label()));
@@ -1049,7 +1137,8 @@ Result Dataset::applyUpdates()
                 if (!writable(i) || sameValue(row.values[i], row.original[i]))
                     continue;
                 sets << m_fields[i].name + QStringLiteral(" = ?");
-                vals << (row.values[i].isNull() ? typedNull(m_fields[i].type) : dialect.bindValue(row.values[i]));
+                vals << (row.values[i].isNull() ? typedNull(m_fields[i].type)
+                                                : dialect.bindValue(materialise(row.values[i], m_fields[i].type)));
             }
             row.applying = true;
             if (sets.isEmpty())

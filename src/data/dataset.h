@@ -54,8 +54,8 @@ class Record {
 public:
     Record(const Dataset &ds, QVector<QVariant> &values) : m_ds(ds), m_values(values) {}
     QVariant value(const QString &field) const;
-    // The value as stored: date-times read from SQLite may still be their canonical text
-    // ("yyyy-MM-dd HH:mm:ss.zzz"), which rules that only format them can use as it is.
+    // The value as stored: date-times read as text are kept packed (see packedDateTime), which
+    // rules that only format them can use without building a date-time.
     QVariant raw(const QString &field) const;
     QString str(const QString &field) const { return raw(field).toString(); }
     bool isNull(const QString &field) const { return value(field).isNull(); }
@@ -236,6 +236,10 @@ private:
     int m_controlsDisabled = 0;
     quint64 m_generation = 0;
 };
+
+// A stored date-time (QDateTime, canonical text or the packed form datasets keep) as the integer
+// yyyyMMddHHmmsszzz; 0 for no value.
+qint64 packedDateTime(const QVariant &stored);
 
 // Equality as locate sees it: numbers by value, date-times by instant, text exactly.
 bool sameValue(const QVariant &a, const QVariant &b);
