@@ -103,6 +103,28 @@ private slots:
         QCOMPARE(t->scalar("SELECT COUNT(*) FROM LIB_MEDICINE").toInt(), 1);
     }
 
+    void dateTimesSurviveReadingLocatingAndWritingBack()
+    {
+        const QDateTime when(QDate(2026, 1, 31), QTime(23, 59, 30, 250));
+        t->insert("USERADMIN", {{"LOGINNAME", "d"}, {"NAME", "D"}, {"CREATEDDATETIME", when}});
+        Dataset &q = user();
+        QVERIFY(q.open());
+        QCOMPARE(q.asDateTime("CREATEDDATETIME"), when);
+        QVERIFY(q.locate("CREATEDDATETIME", when));
+        QVERIFY(!q.locate("CREATEDDATETIME", when.addSecs(1)));
+        // An edit of another field leaves the stored date-time exactly as it was.
+        QVERIFY(q.setValue("NAME", "D2"));
+        QVERIFY(q.applyUpdates());
+        QCOMPARE(t->scalar("SELECT CREATEDDATETIME FROM USERADMIN").toString(), QStringLiteral("2026-01-31 23:59:30.250"));
+        // Setting it to the same moment is no change; to another moment writes the canonical text.
+        QVERIFY(q.setValue("CREATEDDATETIME", when));
+        QVERIFY(q.post());
+        QVERIFY(!q.hasPendingUpdates());
+        QVERIFY(q.setValue("CREATEDDATETIME", QDateTime(QDate(2026, 2, 1), QTime(7, 5))));
+        QVERIFY(q.applyUpdates());
+        QCOMPARE(t->scalar("SELECT CREATEDDATETIME FROM USERADMIN").toString(), QStringLiteral("2026-02-01 07:05:00.000"));
+    }
+
     void editWritesOnlyTheChangedRow()
     {
         const qint64 a = addUser("a", "A");
