@@ -2,17 +2,32 @@
 
 #include "appinfo.h"
 #include "datamodule.h"
+#include "datasetmodel.h"
 #include "flogin.h"
+#include "patientlist.h"
 #include "prompter.h"
 #include "shells.h"
 #include "windows.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,16 +74,7 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     connect(Users1, &QAction::triggered, this, &Tf_Main::Users1Click);
     connect(SystemUpdate1, &QAction::triggered, this, &Tf_Main::SystemUpdate1Click);
 
-    // The patient list takes this area over.
-    patientListArea = new QWidget(this);
-    patientListArea->setObjectName(QStringLiteral("patientListArea"));
-    auto *areaLayout = new QVBoxLayout(patientListArea);
-    auto *placeholder = new QLabel(QStringLiteral("Patient list"), patientListArea);
-    placeholder->setObjectName(QStringLiteral("patientListPlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setEnabled(false);
-    areaLayout->addWidget(placeholder);
-    setCentralWidget(patientListArea);
+    buildPatientList();
 
     statusPanel1 = new QLabel(this);
     statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
@@ -83,6 +89,13 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     tmr_Update->setInterval(1000000);
 
     connect(&m_session, &Session::changed, this, &Tf_Main::showSignedInUser);
+
+    // Start-up is done: first filter entry, "Admitted", and the first list.
+    connect(this, &Tf_Main::started, this, [this] {
+        cxComboBox1->setCurrentIndex(0);
+        rbAdmitted->setChecked(true);
+        search(QString());
+    });
 }
 
 void Tf_Main::showEvent(QShowEvent *event)

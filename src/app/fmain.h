@@ -6,21 +6,37 @@
 #include <QBrush>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QVector>
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QRadioButton;
+class QTableView;
 class QTimer;
 
 namespace kiv {
 
 class DataModule;
+class DatasetModel;
 class Prompter;
 struct Windows;
+enum class ListMode;
+namespace patientlist {
+class Header;
+class SortFilter;
+}
 
 // The main window. Its first showing runs the start-up (configuration, connection, hospital
 // record, titles, sign-in, default period); its menus lead to log off, exit, user administration
-// and the system update. The centre belongs to the patient list.
+// and the system update. The centre is the patient list: the admissions of a period, their
+// posting status, a legend with the counts, and the auto-refresh.
 class Tf_Main : public QMainWindow {
     Q_OBJECT
 public:
@@ -50,10 +66,24 @@ public:
     void Users1Click();
     void SystemUpdate1Click();
 
+    // The patient list.
+    // Re-reads the list over the remembered period (d1, d2) with the switch, the filter entry
+    // and `text`; shows the remembered dates in the date fields, the counts in the legend, and
+    // makes the admission last opened (hospid) current again.
+    void search(const QString &text);
+    // Opens the current admission of the list: remembers the period typed into the date fields,
+    // switches the auto-refresh timer off, sets hospid and hands the admission to onViewPatient.
+    void ViewPatExecute();
+    // The opening of an admission (plugged in by the program; nothing more happens while unset).
+    std::function<void(qint64 hospitalRecordId)> onViewPatient;
+    // The unposting of the current admission, run by the grid's "Unpost" entry.
+    std::function<void()> onUnpost;
+    ListMode listMode() const;
+
     // Members the other parts of the program read and write.
     QBrush AGreenStyle;   // posted rows
     QBrush AYellowStyle;  // draft rows
-    int hospid = 0;       // hospital record ID of the admission last opened
+    qint64 hospid = 0;    // hospital record ID of the admission last opened
     QDateTime dateUpdated;
     QString buildStamp;
     QString bugsfixed;
@@ -70,7 +100,27 @@ public:
     QLabel *statusPanel1; // the database in use
     QLabel *statusPanel2; // "User : " and the signed-in user's name
     QTimer *tmr_Update;
-    QWidget *patientListArea; // the patient list goes here
+    QWidget *patientListArea; // the patient list
+
+    // Controls of the patient list.
+    QDateEdit *cxDateEdit1;
+    QDateEdit *cxDateEdit2;
+    QComboBox *cxComboBox1;       // filter column
+    QLineEdit *cxButtonEdit2;     // search text
+    QAction *cxButtonEdit2Search; // its search button
+    QGroupBox *cxRadioGroup1;     // Admitted / Discharged
+    QRadioButton *rbAdmitted;
+    QRadioButton *rbDischarged;
+    QTableView *cxGrid1;
+    DatasetModel *listModel;      // over brw_IpdList
+    patientlist::SortFilter *listView; // sorting and the posting-status filter of the grid
+    QLabel *gridFooter;           // "No of Pat(s): ..."
+    QLabel *gridEmptyText;        // "No Data To Display"
+    QLabel *cxLabel5;             // drafts
+    QLabel *cxLabel6;             // empty records
+    QLabel *cxLabel7;             // posted records
+    QCheckBox *cxCheckBox1;       // Auto-Refresh
+    QTimer *tmr_Refresh;
 
 signals:
     // Start-up is complete: a user is signed in and the default period is set. The patient list
@@ -80,10 +130,35 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showSignedInUser();
     void quit(int code);
+
+    // The patient list's window part.
+    void buildPatientList();
+    QWidget *buildTopPanel();
+    QWidget *buildGrid();
+    QWidget *buildLegend();
+    void listSectionClicked(int column);
+    void showStatusFilterMenu(const QPoint &globalPos);
+    void gridContextMenu(const QPoint &pos);
+    void gridDoubleClicked(const QModelIndex &index);
+    void datasetRowChanged(int row);
+    void viewRowChanged(const QModelIndex &current);
+    void listChanged();
+    void fitColumns();
+    void scheduleRowFit();
+    void fitVisibleRows();
+
+    patientlist::Header *m_listHeader = nullptr;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QVector<bool> m_rowFitted;
+    bool m_rowFitPending = false;
+    bool m_syncingRows = false;
+    bool m_searching = false;
 
     DataModule &m_dm;
     Prompter &m_prompter;

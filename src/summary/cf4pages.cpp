@@ -1,0 +1,1 @@
+#include "cf4pages.h"
