@@ -4,6 +4,11 @@
 #include "fchangepassword.h"
 #include "flogin.h"
 #include "fmain.h"
+#include "fprogress.h"
+#include "frfa.h"
+#include "funpostremarks.h"
+#include "fusers.h"
+#include "fusertemp.h"
 #include "shells.h"
 
 namespace kiv {
@@ -17,18 +22,20 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     QWidget *owner = w.f_Main;
     w.f_ChangePassword = new Tf_ChangePassword(prompter, owner);
     w.f_Login = new Tf_Login(*m_dm, w.f_Main->session(), prompter, w.f_ChangePassword, owner);
-    w.f_RFA = new Tf_RFA(owner);
+    w.f_RFA = new Tf_RFA(*m_dm, w.f_Main->session(), prompter, owner);
     w.f_DoctorOrder = new Tf_DoctorOrder(owner);
     w.f_Progress = new Tf_Progress(owner);
     w.f_Report = new Tf_Report(owner);
     w.f_Meds = new Tf_Meds(owner);
     w.f_Freq = new Tf_Freq(owner);
     w.f_Route = new Tf_Route(owner);
-    w.f_Users = new Tf_Users(owner);
-    w.f_UserTemp = new Tf_UserTemp(owner);
+    Session &session = w.f_Main->session();
+    w.f_Users = new Tf_Users(*m_dm, session, prompter, owner);
+    w.f_UserTemp = new Tf_UserTemp(*m_dm, session, prompter, owner);
+    w.f_Users->setCredentialsDialog(w.f_UserTemp);
     w.f_Charges = new Tf_Charges(owner);
     w.f_ChangeLogs = new Tf_ChangeLogs(owner);
-    w.f_UnpostRemarks = new Tf_UnpostRemarks(owner);
+    w.f_UnpostRemarks = new Tf_UnpostRemarks(*m_dm, session, prompter, owner);
     w.f_brwICD = new Tf_brwICD(owner);
     w.f_Main->setWindows(&m_windows);
 }

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "flogin.h"
+#include "fusers.h"
 #include "patientlist.h"
 #include "prompter.h"
 #include "shells.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kiv {
 
@@ -163,11 +167,8 @@ void Tf_Main::ExitApplication1Click()
 
 void Tf_Main::Users1Click()
 {
-    if (m_windows && m_windows->f_Users) {
-        QWidget *w = m_windows->f_Users;
-        w->show();
-        w->raise();
-    }
+    if (m_windows && m_windows->f_Users)
+        m_windows->f_Users->prepareAndShow();
 }
 
 void Tf_Main::SystemUpdate1Click()
@@ -191,6 +192,534 @@ void Tf_Main::quit(int code)
         return;
     m_ending = true;
     m_quit(code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The patient list
+
+namespace {
+
+using namespace patientlist;
+
+// Typed text is shown and entered in capitals.
+void keepCapitals(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int pos = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
+    });
+}
+
+QIcon searchIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(5, 5, 15, 15));
+    p.drawLine(QPointF(18.5, 18.5), QPointF(27, 27));
+    p.end();
+    return QIcon(pm);
+}
+
+QFrame *swatch(const QColor &colour, const char *name, QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFixedSize(28, 14);
+    f->setFrameShape(QFrame::Box);
+    f->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid #7a7a7a; }").arg(colour.name()));
+    return f;
+}
+
+const QString kEmpty = QStringLiteral("Empty"), kDraft = QStringLiteral("Draft"), kPosted = QStringLiteral("Posted");
+
+} // namespace
+
+void Tf_Main::buildPatientList()
+{
+    patientListArea = new QWidget(this);
+    patientListArea->setObjectName(QStringLiteral("patientListArea"));
+    auto *layout = new QVBoxLayout(patientListArea);
+    layout->setContentsMargins(6, 6, 6, 4);
+    layout->setSpacing(6);
+    layout->addWidget(buildTopPanel());
+    layout->addWidget(buildGrid(), 1);
+    layout->addWidget(buildLegend());
+    setCentralWidget(patientListArea);
+
+    tmr_Refresh = new QTimer(this);
+    tmr_Refresh->setObjectName(QStringLiteral("tmr_Refresh"));
+    tmr_Refresh->setInterval(20000);
+    connect(tmr_Refresh, &QTimer::timeout, this, [this] { search(cxButtonEdit2->text().trimmed()); });
+    connect(cxCheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            tmr_Refresh->start();
+        else
+            tmr_Refresh->stop();
+    });
+    connect(Unpost1, &QAction::triggered, this, [this] {
+        if (onUnpost)
+            onUnpost();
+    });
+}
+
+QWidget *Tf_Main::buildTopPanel()
+{
+    auto *panel = new QFrame(patientListArea);
+    panel->setObjectName(QStringLiteral("pnlTop"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(6);
+
+    auto label = [panel](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, panel);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto dateEdit = [panel](const char *name) {
+        auto *d = new QDateEdit(panel);
+        d->setObjectName(QLatin1String(name));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        d->setMinimumWidth(115);
+        d->setDate(QDate::currentDate()); // the remembered period replaces it at the first search
+        return d;
+    };
+    cxDateEdit1 = dateEdit("cxDateEdit1");
+    cxDateEdit2 = dateEdit("cxDateEdit2");
+    row->addWidget(label(QStringLiteral("Date Admitted"), cxDateEdit1));
+    row->addWidget(cxDateEdit1);
+    row->addWidget(new QLabel(QStringLiteral("–"), panel));
+    row->addWidget(cxDateEdit2);
+    row->addSpacing(14);
+
+    cxComboBox1 = new QComboBox(panel);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setEditable(true);
+    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    cxComboBox1->addItems(filterEntries());
+    cxComboBox1->setMinimumWidth(120);
+    keepCapitals(cxComboBox1->lineEdit());
+    row->addWidget(label(QStringLiteral("Filter"), cxComboBox1));
+    row->addWidget(cxComboBox1);
+    row->addSpacing(14);
+
+    cxButtonEdit2 = new QLineEdit(panel);
+    cxButtonEdit2->setObjectName(QStringLiteral("cxButtonEdit2"));
+    cxButtonEdit2->setMinimumWidth(220);
+    cxButtonEdit2->setClearButtonEnabled(false);
+    keepCapitals(cxButtonEdit2);
+    cxButtonEdit2Search = cxButtonEdit2->addAction(searchIcon(), QLineEdit::TrailingPosition);
+    cxButtonEdit2Search->setObjectName(QStringLiteral("cxButtonEdit2Search"));
+    cxButtonEdit2Search->setToolTip(QStringLiteral("Search"));
+    connect(cxButtonEdit2, &QLineEdit::returnPressed, this, [this] { search(cxButtonEdit2->text()); });
+    connect(cxButtonEdit2Search, &QAction::triggered, this, [this] { search(cxButtonEdit2->text()); });
+    row->addWidget(label(QStringLiteral("Search"), cxButtonEdit2));
+    row->addWidget(cxButtonEdit2, 1);
+    row->addSpacing(14);
+
+    cxRadioGroup1 = new QGroupBox(panel);
+    cxRadioGroup1->setObjectName(QStringLiteral("cxRadioGroup1"));
+    cxRadioGroup1->setFlat(true);
+    cxRadioGroup1->setStyleSheet(QStringLiteral("QGroupBox#cxRadioGroup1 { border: 0; margin: 0; padding: 0; }"));
+    auto *radios = new QHBoxLayout(cxRadioGroup1);
+    radios->setContentsMargins(0, 0, 0, 0);
+    radios->setSpacing(12);
+    rbAdmitted = new QRadioButton(QStringLiteral("Admitted"), cxRadioGroup1);
+    rbAdmitted->setObjectName(QStringLiteral("rbAdmitted"));
+    rbDischarged = new QRadioButton(QStringLiteral("Discharged"), cxRadioGroup1);
+    rbDischarged->setObjectName(QStringLiteral("rbDischarged"));
+    auto *group = new QButtonGroup(cxRadioGroup1);
+    group->addButton(rbAdmitted, 0);
+    group->addButton(rbDischarged, 1);
+    rbAdmitted->setChecked(true);
+    radios->addWidget(rbAdmitted);
+    radios->addWidget(rbDischarged);
+    row->addWidget(cxRadioGroup1);
+    row->addSpacing(14);
+
+    auto *hint = new QLabel(QStringLiteral("Note: Double click to view patient"), panel);
+    hint->setObjectName(QStringLiteral("lblHint"));
+    QFont small = hint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    hint->setFont(small);
+    hint->setStyleSheet(QStringLiteral("color: #d00000;"));
+    row->addWidget(hint);
+    return panel;
+}
+
+QWidget *Tf_Main::buildGrid()
+{
+    auto *box = new QWidget(patientListArea);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    cxGrid1 = new QTableView(box);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    listModel = new DatasetModel(&m_dm.ds(QStringLiteral("brw_IpdList")), this);
+    listModel->setObjectName(QStringLiteral("brw_IpdListModel"));
+    setUpModel(*listModel, AGreenStyle, AYellowStyle);
+    listView = new SortFilter(this);
+    listView->setSourceModel(listModel);
+
+    m_listHeader = new Header(cxGrid1);
+    m_listHeader->setObjectName(QStringLiteral("cxGrid1Header"));
+    cxGrid1->setHorizontalHeader(m_listHeader);
+    cxGrid1->setModel(listView);
+    cxGrid1->setItemDelegate(new Delegate(cxGrid1));
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSortingEnabled(false);
+    cxGrid1->setShowGrid(false);
+    cxGrid1->setWordWrap(true);
+    cxGrid1->setTextElideMode(Qt::ElideRight);
+    cxGrid1->setAlternatingRowColors(true);
+    // A little smaller than the window's text, so that ten columns fit a 1366-pixel screen.
+    QFont gridFont = cxGrid1->font();
+    gridFont.setPointSizeF(gridFont.pointSizeF() * 0.9);
+    cxGrid1->setFont(gridFont);
+    cxGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    cxGrid1->verticalHeader()->hide();
+    cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    cxGrid1->verticalHeader()->setMinimumSectionSize(8);
+    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 8);
+    m_listHeader->setSectionResizeMode(QHeaderView::Interactive);
+    m_listHeader->setStretchLastSection(false);
+    m_listHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    cxGrid1->setColumnHidden(Disposition, true);
+    cxGrid1->viewport()->installEventFilter(this);
+
+    connect(m_listHeader, &QHeaderView::sectionClicked, this, &Tf_Main::listSectionClicked);
+    connect(m_listHeader, &Header::filterButtonClicked, this, &Tf_Main::showStatusFilterMenu);
+    connect(m_listHeader, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (m_listHeader->logicalIndexAt(pos) == Posted)
+            showStatusFilterMenu(m_listHeader->mapToGlobal(pos));
+    });
+    connect(m_listHeader, &QHeaderView::sectionResized, this, [this] {
+        m_rowFitted.fill(false);
+        scheduleRowFit();
+    });
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this, &Tf_Main::gridContextMenu);
+    connect(cxGrid1, &QAbstractItemView::doubleClicked, this, &Tf_Main::gridDoubleClicked);
+    connect(cxGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tf_Main::scheduleRowFit);
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { viewRowChanged(current); });
+    connect(&m_dm.ds(QStringLiteral("brw_IpdList")), &Dataset::currentChanged, this, &Tf_Main::datasetRowChanged);
+    connect(listView, &QAbstractItemModel::modelReset, this, &Tf_Main::listChanged);
+    connect(listView, &QAbstractItemModel::layoutChanged, this, &Tf_Main::listChanged);
+    connect(listView, &QAbstractItemModel::rowsInserted, this, &Tf_Main::listChanged);
+    connect(listView, &QAbstractItemModel::rowsRemoved, this, &Tf_Main::listChanged);
+
+    gridEmptyText = new QLabel(QStringLiteral("No Data To Display"), cxGrid1->viewport());
+    gridEmptyText->setObjectName(QStringLiteral("cxGrid1EmptyText"));
+    gridEmptyText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    gridEmptyText->setStyleSheet(QStringLiteral("color: #808080;"));
+    gridEmptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto *footer = new QFrame(box);
+    footer->setObjectName(QStringLiteral("cxGrid1FooterPanel"));
+    footer->setFrameShape(QFrame::StyledPanel);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(6, 3, 6, 3);
+    gridFooter = new QLabel(footer);
+    gridFooter->setObjectName(QStringLiteral("cxGrid1Footer"));
+    QFont bold = gridFooter->font();
+    bold.setBold(true);
+    gridFooter->setFont(bold);
+    footerRow->addWidget(gridFooter);
+    footerRow->addStretch(1);
+
+    col->addWidget(cxGrid1, 1);
+    col->addWidget(footer);
+    listChanged();
+    return box;
+}
+
+QWidget *Tf_Main::buildLegend()
+{
+    auto *bar = new QWidget(patientListArea);
+    bar->setObjectName(QStringLiteral("pnlLegend"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(6);
+    auto *title = new QLabel(QStringLiteral("LEGEND:"), bar);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    row->addWidget(title);
+    row->addSpacing(6);
+    auto entry = [&](const QColor &colour, const char *swatchName, const char *labelName, const QString &text) {
+        row->addWidget(swatch(colour, swatchName, bar));
+        auto *l = new QLabel(text, bar);
+        l->setObjectName(QLatin1String(labelName));
+        row->addWidget(l);
+        row->addSpacing(16);
+        return l;
+    };
+    cxLabel6 = entry(QColor(0xBF, 0xCD, 0xDB), "swatchEmpty", "cxLabel6", kEmpty);
+    cxLabel5 = entry(AYellowStyle.color(), "swatchDraft", "cxLabel5", kDraft);
+    cxLabel7 = entry(AGreenStyle.color(), "swatchPosted", "cxLabel7", kPosted);
+    row->addStretch(1);
+    cxCheckBox1 = new QCheckBox(QStringLiteral("Auto-Refresh"), bar);
+    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
+    row->addWidget(cxCheckBox1);
+    return bar;
+}
+
+ListMode Tf_Main::listMode() const
+{
+    return rbDischarged->isChecked() ? ListMode::Discharged : ListMode::Admitted;
+}
+
+void Tf_Main::search(const QString &text)
+{
+    // A timer tick while a message about a failed search is up waits for the next tick.
+    if (m_searching)
+        return;
+    m_searching = true;
+    cxDateEdit1->setDate(d1.date());
+    cxDateEdit2->setDate(d2.date());
+    const ListMode mode = listMode();
+    if (cxGrid1->isColumnHidden(Disposition) != (mode != ListMode::Discharged)) {
+        cxGrid1->setColumnHidden(Disposition, mode != ListMode::Discharged);
+        fitColumns();
+    }
+
+    SearchRequest request;
+    request.d1 = d1;
+    request.d2 = d2;
+    request.mode = mode;
+    request.filterEntry = filterEntryOf(cxComboBox1->currentText());
+    request.text = text;
+    request.hospid = hospid;
+    PatientListSearch op(m_dm);
+    const SearchOutcome out = op.search(request);
+    if (out.result) {
+        cxLabel6->setText(PatientListSearch::legendText(kEmpty, out.empty));
+        cxLabel5->setText(PatientListSearch::legendText(kDraft, out.draft));
+        cxLabel7->setText(PatientListSearch::legendText(kPosted, out.posted));
+    } else {
+        m_prompter.error(QStringLiteral("The patient list could not be read.\n\n") + out.result.message());
+    }
+    m_searching = false;
+}
+
+void Tf_Main::ViewPatExecute()
+{
+    Dataset &list = m_dm.ds(QStringLiteral("brw_IpdList"));
+    if (!list.isOpen() || list.currentRow() < 0)
+        return;
+    d1 = QDateTime(cxDateEdit1->date(), QTime(0, 0));
+    d2 = QDateTime(cxDateEdit2->date(), QTime(23, 59, 59, 999));
+    tmr_Refresh->stop();
+    hospid = list.asLargeInt(QStringLiteral("ID"));
+    if (onViewPatient)
+        onViewPatient(hospid);
+}
+
+void Tf_Main::gridDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QModelIndex source = listView->mapToSource(index);
+    m_dm.ds(QStringLiteral("brw_IpdList")).setCurrentRow(source.row());
+    ViewPatExecute();
+}
+
+void Tf_Main::gridContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = cxGrid1->indexAt(pos);
+    if (index.isValid())
+        cxGrid1->setCurrentIndex(index);
+    QMenu menu(cxGrid1);
+    menu.setObjectName(QStringLiteral("PopupMenu1"));
+    menu.addAction(Unpost1);
+    menu.exec(cxGrid1->viewport()->mapToGlobal(pos));
+}
+
+void Tf_Main::listSectionClicked(int column)
+{
+    if (column != HospRecNo && column != Posted)
+        return;
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+        // Ctrl+click: back to the list's own order.
+        m_sortColumn = -1;
+        m_sortOrder = Qt::AscendingOrder;
+    } else if (column == m_sortColumn) {
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        m_sortColumn = column;
+        m_sortOrder = Qt::AscendingOrder;
+    }
+    listView->sort(m_sortColumn, m_sortOrder);
+    m_listHeader->setSortState(m_sortColumn, m_sortOrder);
+    if (cxGrid1->currentIndex().isValid())
+        cxGrid1->scrollTo(cxGrid1->currentIndex());
+}
+
+void Tf_Main::showStatusFilterMenu(const QPoint &globalPos)
+{
+    QMenu menu(cxGrid1);
+    menu.setObjectName(QStringLiteral("PostedFilterMenu"));
+    QStringList shown = listView->statusFilter();
+    QAction *all = menu.addAction(QStringLiteral("(All)"));
+    all->setCheckable(true);
+    all->setChecked(shown.isEmpty());
+    menu.addSeparator();
+    struct Choice {
+        QString status;
+        QString text;
+        const QIcon *icon;
+    };
+    const Choice choices[] = {{QStringLiteral("Y"), QStringLiteral("Y  (Posted)"), &postedIcon()},
+                              {QStringLiteral("N"), QStringLiteral("N  (Draft)"), &unpostedIcon()},
+                              {QStringLiteral("E"), QStringLiteral("E  (Empty)"), &unpostedIcon()}};
+    for (const Choice &c : choices) {
+        QAction *a = menu.addAction(*c.icon, c.text);
+        a->setCheckable(true);
+        a->setChecked(shown.contains(c.status));
+        a->setData(c.status);
+    }
+    QAction *chosen = menu.exec(globalPos);
+    if (!chosen)
+        return;
+    if (chosen == all) {
+        shown.clear();
+    } else {
+        const QString status = chosen->data().toString();
+        if (chosen->isChecked())
+            shown << status;
+        else
+            shown.removeAll(status);
+        if (shown.size() == 3)
+            shown.clear();
+    }
+    listView->setStatusFilter(shown);
+    m_listHeader->setFilterActive(!shown.isEmpty());
+}
+
+void Tf_Main::datasetRowChanged(int row)
+{
+    if (m_syncingRows)
+        return;
+    const QModelIndex index = listView->mapFromSource(listModel->index(row, 0));
+    if (!index.isValid())
+        return;
+    m_syncingRows = true;
+    cxGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    cxGrid1->scrollTo(index);
+    m_syncingRows = false;
+}
+
+void Tf_Main::viewRowChanged(const QModelIndex &current)
+{
+    if (m_syncingRows || !current.isValid())
+        return;
+    m_syncingRows = true;
+    m_dm.ds(QStringLiteral("brw_IpdList")).setCurrentRow(listView->mapToSource(current).row());
+    m_syncingRows = false;
+}
+
+void Tf_Main::listChanged()
+{
+    const int rows = listView->rowCount();
+    gridFooter->setText(PatientListSearch::footerText(rows));
+    gridEmptyText->setVisible(rows == 0);
+    m_rowFitted = QVector<bool>(rows, false);
+    scheduleRowFit();
+}
+
+bool Tf_Main::eventFilter(QObject *watched, QEvent *event)
+{
+    if (cxGrid1 && watched == cxGrid1->viewport() && event->type() == QEvent::Resize) {
+        gridEmptyText->setGeometry(0, 12, cxGrid1->viewport()->width(), gridEmptyText->sizeHint().height());
+        fitColumns();
+        scheduleRowFit();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The columns share the grid's width: those of short values get what their caption and values
+// need, the name, diagnosis and physician share the rest.
+void Tf_Main::fitColumns()
+{
+    const int width = cxGrid1->viewport()->width();
+    if (width <= 0)
+        return;
+    const QFontMetrics fm(cxGrid1->font());
+    const int pad = 14;
+    auto fixed = [&](int column, const QString &sample) {
+        return std::max(m_listHeader->captionWidth(column) + 6, fm.horizontalAdvance(sample) + pad);
+    };
+    int widths[ColumnCount] = {};
+    widths[HospRecNo] = fixed(HospRecNo, QStringLiteral("0000000"));
+    widths[CaseNo] = fixed(CaseNo, QStringLiteral("00-0000000"));
+    widths[AdmType] = fixed(AdmType, QStringLiteral("OPD"));
+    widths[Admitted] = fixed(Admitted, QStringLiteral("12/31/2026 12:00 AM"));
+    widths[Discharged] = fixed(Discharged, QStringLiteral("12/31/2026 12:00 AM"));
+    widths[Disposition] = fixed(Disposition, QStringLiteral("TRANSFFERED"));
+    widths[Posted] = fixed(Posted, QString());
+    int used = 0;
+    for (int c = 0; c < ColumnCount; ++c)
+        if (!cxGrid1->isColumnHidden(c))
+            used += widths[c];
+    const int flexible[] = {PatientName, Diagnosis, Physician};
+    const int weights[] = {36, 33, 27};
+    const int rest = std::max(width - used, 3 * 90);
+    int given = 0;
+    for (int i = 0; i < 3; ++i) {
+        widths[flexible[i]] = i == 2 ? rest - given : rest * weights[i] / 96;
+        given += widths[flexible[i]];
+    }
+    for (int c = 0; c < ColumnCount; ++c)
+        if (!cxGrid1->isColumnHidden(c))
+            m_listHeader->resizeSection(c, widths[c]);
+}
+
+void Tf_Main::scheduleRowFit()
+{
+    if (m_rowFitPending)
+        return;
+    m_rowFitPending = true;
+    QMetaObject::invokeMethod(this, [this] { fitVisibleRows(); }, Qt::QueuedConnection);
+}
+
+// Rows grow with their wrapped diagnosis. Only the rows in view are measured, so a list of tens
+// of thousands of admissions costs no more than a screenful.
+void Tf_Main::fitVisibleRows()
+{
+    m_rowFitPending = false;
+    const int rows = listView->rowCount();
+    if (rows == 0 || m_rowFitted.size() != rows)
+        return;
+    const int first = cxGrid1->rowAt(0);
+    if (first < 0)
+        return;
+    // Measured rows may come out lower than the default, bringing further rows into view.
+    for (int pass = 0; pass < 4; ++pass) {
+        int last = cxGrid1->rowAt(cxGrid1->viewport()->height() - 1);
+        if (last < 0)
+            last = rows - 1;
+        bool changed = false;
+        for (int r = first; r <= last; ++r)
+            if (!m_rowFitted[r]) {
+                cxGrid1->resizeRowToContents(r);
+                m_rowFitted[r] = true;
+                changed = true;
+            }
+        if (!changed)
+            break;
+    }
 }
 
 } // namespace kiv

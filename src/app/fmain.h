@@ -103,24 +103,24 @@ public:
     QWidget *patientListArea; // the patient list
 
     // Controls of the patient list.
-    QDateEdit *cxDateEdit1;
-    QDateEdit *cxDateEdit2;
-    QComboBox *cxComboBox1;       // filter column
-    QLineEdit *cxButtonEdit2;     // search text
-    QAction *cxButtonEdit2Search; // its search button
-    QGroupBox *cxRadioGroup1;     // Admitted / Discharged
-    QRadioButton *rbAdmitted;
-    QRadioButton *rbDischarged;
-    QTableView *cxGrid1;
-    DatasetModel *listModel;      // over brw_IpdList
-    patientlist::SortFilter *listView; // sorting and the posting-status filter of the grid
-    QLabel *gridFooter;           // "No of Pat(s): ..."
-    QLabel *gridEmptyText;        // "No Data To Display"
-    QLabel *cxLabel5;             // drafts
-    QLabel *cxLabel6;             // empty records
-    QLabel *cxLabel7;             // posted records
-    QCheckBox *cxCheckBox1;       // Auto-Refresh
-    QTimer *tmr_Refresh;
+    QDateEdit *cxDateEdit1 = nullptr;
+    QDateEdit *cxDateEdit2 = nullptr;
+    QComboBox *cxComboBox1 = nullptr;       // filter column
+    QLineEdit *cxButtonEdit2 = nullptr;     // search text
+    QAction *cxButtonEdit2Search = nullptr; // its search button
+    QGroupBox *cxRadioGroup1 = nullptr;     // Admitted / Discharged
+    QRadioButton *rbAdmitted = nullptr;
+    QRadioButton *rbDischarged = nullptr;
+    QTableView *cxGrid1 = nullptr;
+    DatasetModel *listModel = nullptr;      // over brw_IpdList
+    patientlist::SortFilter *listView = nullptr; // sorting and the posting-status filter of the grid
+    QLabel *gridFooter = nullptr;           // "No of Pat(s): ..."
+    QLabel *gridEmptyText = nullptr;        // "No Data To Display"
+    QLabel *cxLabel5 = nullptr;             // drafts
+    QLabel *cxLabel6 = nullptr;             // empty records
+    QLabel *cxLabel7 = nullptr;             // posted records
+    QCheckBox *cxCheckBox1 = nullptr;       // Auto-Refresh
+    QTimer *tmr_Refresh = nullptr;
 
 signals:
     // Start-up is complete: a user is signed in and the default period is set. The patient list

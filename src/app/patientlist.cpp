@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include <cstdio>
+
 namespace kiv {
 
 // ---------------------------------------------------------------------------------------------
@@ -52,7 +54,8 @@ ListCondition listCondition(const QString &prefix, ListMode mode, SearchColumn c
                                                                  : QStringLiteral("ID");
     const QString m = prefix + moment;
     ListCondition c;
-    c.clause = QStringLiteral("WHERE (%1 >= ? AND %1 < ?) AND %2CANCELLED = 'N' AND %2%3 LIKE ?").arg(m, prefix, searched);
+    c.clause = QStringLiteral("WHERE (%1 >= ? AND %1 < ?) AND %2CANCELLED = 'N' AND %2%3 LIKE ?")
+                   .arg(m, prefix, searched);
     if (mode == ListMode::Admitted)
         c.clause += QStringLiteral(" AND %1DATETIMEDISCHARGED IS NULL").arg(prefix);
     c.values << QDateTime(from, QTime(0, 0)) << QDateTime(to.addDays(1), QTime(0, 0))
@@ -177,25 +180,6 @@ QIcon drawnIcon(bool tick)
     return icon;
 }
 
-// The canonical stored text "yyyy-MM-dd HH:mm:ss..." as "MM/dd/yyyy hh:mm AM", without parsing.
-bool canonicalText(const QString &s, QString *out)
-{
-    if (s.size() < 16 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-') || s.at(13) != QLatin1Char(':'))
-        return false;
-    const int hour = QStringView(s).mid(11, 2).toInt();
-    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
-    QString t;
-    t.reserve(19);
-    t.append(QStringView(s).mid(5, 2)).append(QLatin1Char('/')).append(QStringView(s).mid(8, 2)).append(QLatin1Char('/'))
-        .append(QStringView(s).left(4)).append(QLatin1Char(' '));
-    if (h12 < 10)
-        t.append(QLatin1Char('0'));
-    t.append(QString::number(h12)).append(QLatin1Char(':')).append(QStringView(s).mid(14, 2))
-        .append(hour < 12 ? QLatin1String(" AM") : QLatin1String(" PM"));
-    *out = t;
-    return true;
-}
-
 } // namespace
 
 const QIcon &postedIcon()
@@ -212,15 +196,18 @@ const QIcon &unpostedIcon()
 
 QString dateTimeText(const QVariant &value)
 {
-    if (value.isNull())
+    // Straight from the stored digits: no date-time is built for a cell.
+    const qint64 p = packedDateTime(value);
+    if (p <= 0)
         return QString();
-    if (value.typeId() == QMetaType::QString) {
-        QString t;
-        if (canonicalText(value.toString(), &t))
-            return t;
-    }
-    const QDateTime dt = value.toDateTime();
-    return dt.isValid() ? QLocale::c().toString(dt, QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString();
+    const int minute = int(p / 100000 % 100), hour = int(p / 10000000 % 100);
+    const int day = int(p / 1000000000LL % 100), month = int(p / 100000000000LL % 100);
+    const int year = int(p / 10000000000000LL);
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d %s", month, day, year, h12, minute,
+                  hour < 12 ? "AM" : "PM");
+    return QString::fromLatin1(text);
 }
 
 void setUpModel(DatasetModel &model, const QBrush &posted, const QBrush &draft)
@@ -247,6 +234,7 @@ void setUpModel(DatasetModel &model, const QBrush &posted, const QBrush &draft)
     const QVariant centre = QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     const QVariant postedBrush = posted, draftBrush = draft;
     const QVariant noText = QString();
+    const QVariant onPosted = QBrush(Qt::white);
     const QVariant tick = postedIcon(), cross = unpostedIcon();
     const QVariant postedTip = QStringLiteral("Posted"), draftTip = QStringLiteral("Draft"),
                    emptyTip = QStringLiteral("Empty");
@@ -283,6 +271,9 @@ void setUpModel(DatasetModel &model, const QBrush &posted, const QBrush &draft)
                     return draftBrush;
             }
             return {};
+        case Qt::ForegroundRole:
+            // Light letters on the dark green of a posted name.
+            return column == PatientName && status(row) == QLatin1Char('Y') ? onPosted : QVariant();
         case Qt::DecorationRole:
             if (column == Posted) {
                 const QChar s = status(row);
@@ -342,8 +333,10 @@ bool SortFilter::lessThan(const QModelIndex &left, const QModelIndex &right) con
     if (!ds)
         return QSortFilterProxyModel::lessThan(left, right);
     if (left.column() == HospRecNo)
-        return ds->rawRowValue(left.row(), m_idField).toLongLong() < ds->rawRowValue(right.row(), m_idField).toLongLong();
-    return ds->rawRowValue(left.row(), m_postedField).toString() < ds->rawRowValue(right.row(), m_postedField).toString();
+        return ds->rawRowValue(left.row(), m_idField).toLongLong()
+               < ds->rawRowValue(right.row(), m_idField).toLongLong();
+    return ds->rawRowValue(left.row(), m_postedField).toString()
+           < ds->rawRowValue(right.row(), m_postedField).toString();
 }
 
 bool SortFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
@@ -377,22 +370,28 @@ void Header::setSortState(int column, Qt::SortOrder order)
     viewport()->update();
 }
 
+QRect Header::buttonIn(const QRect &section)
+{
+    const int b = 16;
+    return QRect(section.right() - b - 2, section.top() + (section.height() - b) / 2, b, b);
+}
+
 QRect Header::filterButtonRect(int logicalIndex) const
 {
     if (logicalIndex != Posted || isSectionHidden(logicalIndex))
         return {};
-    const int x = sectionViewportPosition(logicalIndex);
-    const int w = sectionSize(logicalIndex);
-    const int b = 16;
-    return QRect(x + w - b - 3, (height() - b) / 2, b, b);
+    return buttonIn(QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height()));
 }
 
 void Header::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    const QRect button = logicalIndex == Posted ? buttonIn(rect) : QRect();
     if (logicalIndex == m_sortColumn) {
         // The sort arrow at the right end, left of the filter button where there is one.
-        const int right = logicalIndex == Posted ? filterButtonRect(logicalIndex).left() - 2 : rect.right() - 4;
+        const int right = button.isNull() ? rect.right() - 4 : button.left() - 2;
         const QRectF r(right - 9, rect.top() + (rect.height() - 6) / 2.0, 9, 6);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -400,16 +399,14 @@ void Header::paintSection(QPainter *painter, const QRect &rect, int logicalIndex
         painter->setBrush(palette().color(QPalette::ButtonText));
         QPolygonF arrow;
         if (m_sortOrder == Qt::AscendingOrder)
-            arrow << QPointF(r.left(), r.bottom()) << QPointF(r.right(), r.bottom()) << QPointF(r.center().x(), r.top());
+            arrow << QPointF(r.left(), r.bottom()) << QPointF(r.right(), r.bottom())
+                  << QPointF(r.center().x(), r.top());
         else
             arrow << QPointF(r.left(), r.top()) << QPointF(r.right(), r.top()) << QPointF(r.center().x(), r.bottom());
         painter->drawPolygon(arrow);
         painter->restore();
     }
-    if (logicalIndex != Posted)
-        return;
-    const QRect button = filterButtonRect(logicalIndex);
-    if (button.isEmpty())
+    if (button.isNull())
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -429,8 +426,8 @@ void Header::paintSection(QPainter *painter, const QRect &rect, int logicalIndex
     funnel.lineTo(c.x() - 1, c.y() + 4);
     funnel.lineTo(c.x() - 1, c.y() + 1);
     funnel.closeSubpath();
-    painter->setPen(QPen(ink, 1));
-    painter->setBrush(m_filterActive ? ink : Qt::transparent);
+    painter->setPen(QPen(ink, 1.2));
+    painter->setBrush(m_filterActive ? QBrush(ink) : QBrush(Qt::NoBrush));
     painter->drawPath(funnel);
     painter->restore();
 }
@@ -449,8 +446,11 @@ void Header::mousePressEvent(QMouseEvent *event)
 QSize Header::sectionSizeFromContents(int logicalIndex) const
 {
     QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Room for the sort arrow and, in the posting-status column, the filter button.
+    if (logicalIndex == HospRecNo || logicalIndex == Posted)
+        s.rwidth() += 12;
     if (logicalIndex == Posted)
-        s.rwidth() += 30;
+        s.rwidth() += 18;
     return s;
 }
 
@@ -465,7 +465,6 @@ void Delegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &
     if (index.column() == PatientName && option->backgroundBrush.style() != Qt::NoBrush
         && (option->state & QStyle::State_Selected)) {
         option->state &= ~QStyle::State_Selected;
-        option->palette.setColor(QPalette::Text, Qt::black);
         option->font.setBold(true);
     }
 }
@@ -495,7 +494,8 @@ void Delegate::paint(QPainter *painter, const QStyleOptionViewItem &option, cons
     // Vertical grid lines only.
     const QWidget *w = option.widget;
     QStyle *style = w ? w->style() : QApplication::style();
-    const QColor grid = QColor::fromRgba(static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, w)));
+    const QColor grid =
+        QColor::fromRgba(static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, w)));
     painter->save();
     painter->setPen(grid.isValid() ? grid : option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());

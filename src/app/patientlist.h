@@ -144,6 +144,8 @@ public:
     void setSortState(int column, Qt::SortOrder order);
     // The drop-down button of a section (the posting-status column only).
     QRect filterButtonRect(int logicalIndex) const;
+    // The width the caption of a section needs (with its sort arrow and button).
+    int captionWidth(int logicalIndex) const { return sectionSizeFromContents(logicalIndex).width(); }
 
 signals:
     void filterButtonClicked(const QPoint &globalPos);
@@ -154,6 +156,7 @@ protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
+    static QRect buttonIn(const QRect &section);
     bool m_filterActive = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

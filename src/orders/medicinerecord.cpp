@@ -90,6 +90,17 @@ QString MedicineRecord::dateGeneratedText(const QDateTime &when)
 
 DrugsView MedicineRecord::viewDrugs(qint64 hospitalRecordId)
 {
+    DrugsView out = load(hospitalRecordId);
+    if (!out.result) {
+        m_dm.ds(QStringLiteral("tb_Drugs")).close();
+        out.rows = 0;
+        out.label = GenerationLabel();
+    }
+    return out;
+}
+
+DrugsView MedicineRecord::load(qint64 hospitalRecordId)
+{
     DrugsView out;
 
     // 1. A fresh server time for the operations that read the clock's last value.
@@ -123,10 +134,6 @@ DrugsView MedicineRecord::viewDrugs(qint64 hospitalRecordId)
 
     // 4 and 5. tb_Drugs refilled from the stored rows.
     out.result = loadRows(out.rows);
-    if (!out.result) {
-        m_dm.ds(QStringLiteral("tb_Drugs")).close();
-        out.rows = 0;
-    }
     return out;
 }
 

@@ -46,7 +46,9 @@ public:
     static QString loadingCaption() { return QStringLiteral("Loading Medicine Record"); }
 
 private:
-    // Steps 4 and 5: tb_Drugs emptied and filled from the open brw_Drugs.
+    // The loading itself; viewDrugs closes tb_Drugs when it fails.
+    DrugsView load(qint64 hospitalRecordId);
+    // tb_Drugs emptied and filled from the open brw_Drugs.
     Result loadRows(int &rows);
     // NAME of the user with that ID through brw_user1, or an empty text when there is none.
     Result userName(const QVariant &userId, QString &name);

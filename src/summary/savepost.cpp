@@ -1,1 +1,707 @@
 #include "savepost.h"
+
+#include "datamodule.h"
+#include "prompter.h"
+#include "schema.h"
+#include "sectionchecks.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+namespace kiv {
+
+namespace {
+
+const QString kRfa = QStringLiteral("qry_RFA");
+const QString kHospRec = QStringLiteral("qry_HospRec");
+const QString kPatRec = QStringLiteral("qry_PatRec");
+const QString kHolder = QStringLiteral("qry_RecordHolder");
+const QString kSummaryTable = QStringLiteral("HIS_PHICCF4");
+
+bool editing(const Dataset &ds)
+{
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+bool hasRow(const Dataset *ds)
+{
+    return ds && ds->isOpen() && ds->recordCount() > 0;
+}
+
+// A text cut to its column's width: the record-holder columns only inform, so a long user name
+// must not stop a save.
+QString fitted(const QString &column, const QString &text)
+{
+    const ColumnDef *c = Schema::column(kSummaryTable, column);
+    return c && c->width > 0 ? text.left(c->width) : text;
+}
+
+QDateTime toDateTime(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    return SqlDialect::parseDateTime(v.toString());
+}
+
+bool sameUser(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull() || !a.isValid() || a.toString().isEmpty();
+    const bool bn = b.isNull() || !b.isValid() || b.toString().isEmpty();
+    if (an || bn)
+        return an == bn;
+    return a.toLongLong() == b.toLongLong();
+}
+
+} // namespace
+
+SummarySave::SummarySave(DataModule &dm, Prompter &prompter, SectionChecks &checks)
+    : m_dm(dm), m_prompter(prompter), m_checks(checks)
+{
+}
+
+QString SummarySave::saveFailedText(const QString &detail)
+{
+    return QStringLiteral("The clinical summary could not be saved; nothing was written and your entries are still "
+                          "on the form.\n\n%1")
+        .arg(detail);
+}
+
+QString SummarySave::postFailedText(const QString &detail)
+{
+    return QStringLiteral("The clinical summary could not be posted; it is still unposted and your entries are still "
+                          "on the form.\n\n%1")
+        .arg(detail);
+}
+
+QString SummarySave::conflictText(const ConcurrentChange &change)
+{
+    const QString who = !change.userName.isEmpty() ? change.userName
+        : change.userId.isNull()                   ? QStringLiteral("another user")
+                                                   : QStringLiteral("user %1").arg(change.userId.toString());
+    const QString when = change.when.isValid()
+        ? QStringLiteral(" on ") + change.when.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"))
+        : QString();
+    if (change.createdMeanwhile)
+        return QStringLiteral("A clinical summary for this admission was stored by %1%2 after you opened it.")
+            .arg(who, when);
+    return QStringLiteral("This clinical summary was changed by %1%2 after you opened it.").arg(who, when);
+}
+
+SummaryUser SummarySave::currentUser() const
+{
+    return user ? user() : SummaryUser{};
+}
+
+QString SummarySave::userName(const QVariant &userId)
+{
+    if (userId.isNull())
+        return {};
+    QSqlQuery q(m_dm.db().handle());
+    q.prepare(QStringLiteral("SELECT NAME FROM USERADMIN WHERE ID = ?"));
+    q.addBindValue(userId.toLongLong());
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toString().trimmed();
+}
+
+void SummarySave::rememberLoadedStamps()
+{
+    const Dataset &rfa = m_dm.ds(kRfa);
+    if (m_loaded.valid && m_loaded.generation == rfa.generation())
+        return;
+    // Only the save step writes these two columns, so between a load and the first save of it
+    // the row holds them as they were loaded.
+    m_loaded.valid = true;
+    m_loaded.generation = rfa.generation();
+    m_loaded.id = rfa.value(QStringLiteral("ID"));
+    m_loaded.updatedBy = rfa.value(QStringLiteral("UPDATEDBY"));
+    m_loaded.updatedAt = rfa.value(QStringLiteral("UPDATEDDATETIME"));
+}
+
+Result SummarySave::checkConcurrentChange(bool isNew, bool *changed)
+{
+    *changed = false;
+    QSqlQuery q(m_dm.db().handle());
+    if (isNew) {
+        // The opening found no summary for the admission; one stored since then is another user's.
+        q.prepare(QStringLiteral("SELECT ID, CREATEDBY, CREATEDDATETIME, UPDATEDBY, UPDATEDDATETIME FROM HIS_PHICCF4 "
+                                 "WHERE HOSPITALRECORDID = ? ORDER BY ID"));
+        q.addBindValue(hospitalRecordId);
+        if (!q.exec())
+            return Result::failure(Database::errorText(q.lastError()));
+        if (!q.next())
+            return Result::success();
+        ConcurrentChange c;
+        c.createdMeanwhile = true;
+        c.summaryId = q.value(0).toLongLong();
+        const bool updated = !q.value(3).isNull();
+        c.userId = updated ? q.value(3) : q.value(1);
+        c.when = toDateTime(updated ? q.value(4) : q.value(2));
+        q.finish();
+        c.userName = userName(c.userId);
+        m_conflict = c;
+        m_hasConflict = true;
+        *changed = true;
+        return Result::success();
+    }
+    q.prepare(QStringLiteral("SELECT UPDATEDBY, UPDATEDDATETIME FROM HIS_PHICCF4 WHERE ID = ?"));
+    q.addBindValue(m_loaded.id.toLongLong());
+    if (!q.exec())
+        return Result::failure(Database::errorText(q.lastError()));
+    if (!q.next())
+        return Result::failure(QStringLiteral("The clinical summary is no longer in the database."));
+    const QVariant by = q.value(0);
+    const QDateTime at = toDateTime(q.value(1));
+    q.finish();
+    if (sameUser(by, m_loaded.updatedBy) && at == toDateTime(m_loaded.updatedAt))
+        return Result::success();
+    ConcurrentChange c;
+    c.summaryId = m_loaded.id.toLongLong();
+    c.userId = by;
+    c.userName = userName(by);
+    c.when = at;
+    m_conflict = c;
+    m_hasConflict = true;
+    *changed = true;
+    return Result::success();
+}
+
+Result SummarySave::saveReferral(const QDateTime &now, bool *wrote)
+{
+    *wrote = false;
+    const int page = currentPage ? currentPage() : -1;
+    QString name;
+    if (page == 13)
+        name = QStringLiteral("qry_refForm");
+    else if (page == 14)
+        name = QStringLiteral("qry_refLetter");
+    Dataset *ref = name.isEmpty() ? nullptr : m_dm.find(name);
+    if (!ref || !ref->isOpen() || !editing(*ref))
+        return Result::success();
+    const SummaryUser u = currentUser();
+    const bool isNew = ref->state() == DatasetState::Insert || ref->isNull(QStringLiteral("ID"));
+    Result r = ref->setValue(isNew ? QStringLiteral("CREATEDBY") : QStringLiteral("UPDATEDBY"), u.id);
+    if (r)
+        r = ref->setValue(isNew ? QStringLiteral("CREATEDDATETIME") : QStringLiteral("UPDATEDDATETIME"), now);
+    if (r)
+        r = ref->post();
+    if (r)
+        r = ref->applyUpdates();
+    *wrote = true;
+    return r;
+}
+
+SaveOutcome SummarySave::SaveExecute()
+{
+    SaveOptions o;
+    o.announce = prompt;
+    return save(o);
+}
+
+SaveOutcome SummarySave::save(const SaveOptions &options)
+{
+    SaveOutcome out;
+    auto report = [&](const QString &detail) {
+        out.status = SaveOutcome::Failed;
+        out.message = detail;
+        m_prompter.error(options.post ? postFailedText(detail) : saveFailedText(detail));
+        return out;
+    };
+
+    Dataset &rfa = m_dm.ds(kRfa);
+    Dataset *hosp = m_dm.find(kHospRec);
+    if (!hasRow(&rfa))
+        return report(QStringLiteral("No clinical summary is open."));
+    if (hospitalRecordId <= 0)
+        return report(QStringLiteral("No admission is open."));
+    rememberLoadedStamps();
+
+    QString clockError;
+    const QDateTime now = m_dm.serverNow(&clockError);
+    if (!now.isValid())
+        return report(clockError.isEmpty() ? QStringLiteral("The server clock could not be read.") : clockError);
+    m_lastNow = now;
+
+    const SummaryUser u = currentUser();
+    const bool isNew = rfa.state() == DatasetState::Insert || rfa.isNull(QStringLiteral("ID"));
+    const QStringList postingColumns{QStringLiteral("CF4POSTED"), QStringLiteral("CF4POSTEDBY"),
+                                     QStringLiteral("CF4POSTEDDATETIME")};
+    QVariantList postingBefore;
+    for (const QString &c : postingColumns)
+        postingBefore << rfa.value(c);
+    Dataset *referral = nullptr;
+
+    std::optional<Transaction> tx;
+    tx.emplace(m_dm.db());
+    if (!tx->status())
+        return report(tx->status().message());
+
+    // Ends the transaction without writing and leaves every dataset as the user had it.
+    auto abandon = [&](const Result &why) {
+        tx.reset(); // rolls back; the datasets keep their changes pending
+        if (options.post) {
+            for (int i = 0; i < postingColumns.size(); ++i) {
+                const Result e = rfa.edit();
+                if (e)
+                    (void)rfa.setValue(postingColumns.at(i), postingBefore.at(i));
+            }
+        }
+        if (hasRow(&rfa))
+            (void)rfa.edit();
+        if (hasRow(hosp))
+            (void)hosp->edit();
+        if (referral && hasRow(referral))
+            (void)referral->edit();
+        return report(why.message());
+    };
+
+    if (!options.skipConflictCheck) {
+        bool changed = false;
+        Result r = checkConcurrentChange(isNew, &changed);
+        if (!r)
+            return abandon(r);
+        if (changed) {
+            tx.reset();
+            out.status = SaveOutcome::Conflict;
+            out.change = m_conflict;
+            return out;
+        }
+    }
+
+    // Stamps, copies within the record, and the record holder.
+    Result r = rfa.edit();
+    auto set = [&](const QString &field, const QVariant &value) {
+        if (r)
+            r = rfa.setValue(field, value);
+    };
+    if (isNew) {
+        set(QStringLiteral("CREATEDBY"), u.id);
+        set(QStringLiteral("CREATEDDATETIME"), now);
+    } else {
+        set(QStringLiteral("UPDATEDBY"), u.id);
+        set(QStringLiteral("UPDATEDDATETIME"), now);
+    }
+    set(QStringLiteral("SYSTOLICBP"), rfa.value(QStringLiteral("SYSTOLIC")));
+    set(QStringLiteral("DIASTOLICBP"), rfa.value(QStringLiteral("DIALOTIC")));
+    set(QStringLiteral("PAINOTH"), rfa.value(QStringLiteral("PAIN_SITE")));
+    set(QStringLiteral("SKINDECMO"), rfa.value(QStringLiteral("SKINMUSCLES")));
+    set(QStringLiteral("HOSPITALRECORDID"), hospitalRecordId);
+    set(QStringLiteral("RECORDHOLDERID"), u.id);
+    set(QStringLiteral("RECORDHOLDERNAME"), fitted(QStringLiteral("RECORDHOLDERNAME"), u.name));
+    set(QStringLiteral("RECORDHOLDERIP"),
+        fitted(QStringLiteral("RECORDHOLDERIP"), workstationAddress ? workstationAddress() : QString()));
+    set(QStringLiteral("RECORDHOLDERTIME"), now);
+    if (r && composePastMedicalHistory)
+        composePastMedicalHistory();
+    if (r && options.post) {
+        set(QStringLiteral("CF4POSTED"), QStringLiteral("Y"));
+        set(QStringLiteral("CF4POSTEDBY"), u.id);
+        set(QStringLiteral("CF4POSTEDDATETIME"), now);
+    }
+    if (r)
+        r = rfa.post();
+    if (r)
+        r = rfa.applyUpdates();
+    // The hold is written even where the row as loaded already named this user (the dataset
+    // writes only what differs from what it read): it may have been released since.
+    if (r) {
+        QSqlQuery q(m_dm.db().handle());
+        q.prepare(QStringLiteral("UPDATE HIS_PHICCF4 SET RECORDHOLDERID = ?, RECORDHOLDERNAME = ?, RECORDHOLDERIP = ?, "
+                                 "RECORDHOLDERTIME = ? WHERE ID = ?"));
+        const SqlDialect &d = m_dm.db().dialect();
+        for (const char *col : {"RECORDHOLDERID", "RECORDHOLDERNAME", "RECORDHOLDERIP", "RECORDHOLDERTIME"})
+            q.addBindValue(d.bindValue(rfa.value(QString::fromLatin1(col))));
+        q.addBindValue(rfa.value(QStringLiteral("ID")).toLongLong());
+        if (!q.exec())
+            r = Result::failure(Database::errorText(q.lastError()));
+    }
+    if (!r)
+        return abandon(r);
+
+    // The chief complaint on the hospital record.
+    if (hasRow(hosp)) {
+        r = hosp->post();
+        if (r)
+            r = hosp->applyUpdates();
+        if (!r)
+            return abandon(r);
+    }
+
+    // The hospital record's copy of the posting state.
+    r = UpdatePatPosting();
+    if (!r)
+        return abandon(r);
+
+    // The referral record of the current page.
+    {
+        const int page = currentPage ? currentPage() : -1;
+        referral = page == 13 ? m_dm.find(QStringLiteral("qry_refForm"))
+            : page == 14      ? m_dm.find(QStringLiteral("qry_refLetter"))
+                              : nullptr;
+    }
+    bool wroteReferral = false;
+    r = saveReferral(now, &wroteReferral);
+    if (!r)
+        return abandon(r);
+
+    const QVariant savedId = rfa.value(QStringLiteral("ID"));
+    r = tx->commit();
+    tx.reset();
+    if (!r)
+        return abandon(r); // the failed commit has rolled back already
+    out.created = isNew;
+    m_hasConflict = false;
+
+    // From here the record is an existing one: both rows are read back as stored.
+    Result reread;
+    if (hosp) {
+        hosp->close();
+        reread = hosp->setSlot(QStringLiteral("WHERE H.ID = ?"), {hospitalRecordId});
+        if (reread)
+            reread = hosp->open();
+        if (reread && hasRow(hosp))
+            reread = hosp->edit();
+    }
+    if (reread) {
+        rfa.close();
+        reread = rfa.setSlot(QStringLiteral("WHERE ID = ?"), {savedId});
+        if (reread)
+            reread = rfa.open();
+        if (reread && hasRow(&rfa))
+            reread = rfa.edit();
+    }
+    if (wroteReferral && reloadReferrals)
+        reloadReferrals();
+    if (!reread) {
+        out.message = reread.message();
+        m_prompter.error(QStringLiteral("The clinical summary was saved, but it could not be read back.\n\n%1")
+                             .arg(reread.message()));
+        return out;
+    }
+    if (options.announce)
+        m_prompter.information(isNew ? createdText() : updatedText());
+    return out;
+}
+
+Result SummarySave::UpdatePatPosting()
+{
+    Dataset &rfa = m_dm.ds(kRfa);
+    if (!hasRow(&rfa))
+        return Result::success();
+    Dataset &pat = m_dm.ds(kPatRec);
+    pat.close();
+    Result r = pat.setSlot(QStringLiteral("WHERE ID = ?"), {hospitalRecordId});
+    if (r)
+        r = pat.open();
+    if (!r)
+        return r;
+    if (pat.isEmpty())
+        return Result::success(); // no hospital record: nothing to copy to
+    r = pat.edit();
+    if (r)
+        r = pat.setValue(QStringLiteral("CF4POSTED"), rfa.value(QStringLiteral("CF4POSTED")));
+    if (r) {
+        const QVariant by = rfa.value(QStringLiteral("CF4POSTEDBY"));
+        r = pat.setValue(QStringLiteral("CF4POSTEDBY"), by.isNull() ? 0 : by.toInt());
+    }
+    const QVariant at = rfa.value(QStringLiteral("CF4POSTEDDATETIME"));
+    if (r && !at.isNull())
+        r = pat.setValue(QStringLiteral("CF4POSTEDDATETIME"), at);
+    if (r)
+        r = pat.post();
+    if (r)
+        r = pat.applyUpdates();
+    if (!r)
+        pat.cancelUpdates();
+    return r;
+}
+
+SaveOutcome SummarySave::btnSaveClick()
+{
+    prompt = true;
+    SaveOutcome out;
+    const Dataset &rfa = m_dm.ds(kRfa);
+    if (!summaryPosted(rfa)) {
+        if (report == 1 && updateMedicineRecord) {
+            m_dm.promptSaveDrugs = true;
+            Result r = updateMedicineRecord();
+            m_dm.promptSaveDrugs = false;
+            if (!r)
+                m_prompter.error(r.message());
+        }
+        out = SaveExecute();
+    } else {
+        // A posted summary: only the referral record of the current page is saved, with the
+        // server time read last.
+        QDateTime now = m_lastNow;
+        QString clockError;
+        if (!now.isValid())
+            now = m_dm.serverNow(&clockError);
+        Result r = now.isValid() ? Result::success()
+                                 : Result::failure(clockError.isEmpty() ? QStringLiteral("The server clock could not be read.")
+                                                                        : clockError);
+        bool wrote = false;
+        if (r) {
+            Transaction tx(m_dm.db());
+            r = tx.status();
+            if (r)
+                r = saveReferral(now, &wrote);
+            if (r)
+                r = tx.commit();
+        }
+        if (!r) {
+            const int page = currentPage ? currentPage() : -1;
+            Dataset *ref = m_dm.find(page == 13 ? QStringLiteral("qry_refForm") : QStringLiteral("qry_refLetter"));
+            if (wrote && hasRow(ref))
+                (void)ref->edit();
+            out.status = SaveOutcome::Failed;
+            out.message = r.message();
+            m_prompter.error(QStringLiteral("The referral record could not be saved; nothing was written.\n\n%1")
+                                 .arg(r.message()));
+        } else {
+            if (wrote && reloadReferrals)
+                reloadReferrals();
+            m_prompter.information(savedText());
+        }
+    }
+    if (saveForms)
+        saveForms(report);
+    return out;
+}
+
+Result SummarySave::admissionDischarged(bool *discharged)
+{
+    *discharged = false;
+    QSqlQuery q(m_dm.db().handle());
+    q.prepare(QStringLiteral("SELECT DATETIMEDISCHARGED FROM HIS_HOSPITALRECORD WHERE ID = ?"));
+    q.addBindValue(hospitalRecordId);
+    if (!q.exec())
+        return Result::failure(Database::errorText(q.lastError()));
+    if (q.next()) {
+        const QVariant v = q.value(0);
+        *discharged = !v.isNull() && !v.toString().trimmed().isEmpty();
+    }
+    return Result::success();
+}
+
+PostOutcome SummarySave::PostExecute(bool checked)
+{
+    PostOutcome out;
+    if (!checked)
+        return out;
+    Dataset &rfa = m_dm.ds(kRfa);
+    if (!hasRow(&rfa)) {
+        out.status = PostOutcome::Refused;
+        out.message = QStringLiteral("No clinical summary is open.");
+        m_prompter.error(postFailedText(out.message));
+        return out;
+    }
+    if (summaryPosted(rfa)) {
+        out.status = PostOutcome::AlreadyPosted;
+        return out;
+    }
+
+    bool discharged = false;
+    Result r = admissionDischarged(&discharged);
+    if (!r) {
+        out.status = PostOutcome::Refused;
+        out.message = r.message();
+        m_prompter.error(postFailedText(r.message()));
+        return out;
+    }
+    if (!discharged) {
+        out.status = PostOutcome::NotDischarged;
+        m_prompter.warning(notDischargedText());
+        return out;
+    }
+
+    m_dm.promptSaveDrugs = false;
+    if (updateMedicineRecord) {
+        r = updateMedicineRecord();
+        if (!r) {
+            out.status = PostOutcome::Refused;
+            out.message = r.message();
+            m_prompter.error(postFailedText(r.message()));
+            return out;
+        }
+    }
+
+    const int incomplete = m_checks.firstIncompleteSection();
+    if (incomplete >= 0) {
+        out.status = PostOutcome::Incomplete;
+        out.failedSection = incomplete;
+        m_prompter.warning(incompleteText());
+        return out;
+    }
+
+    // Nothing is written before the answer: the save and the posting go in together.
+    if (!m_prompter.confirm(confirmPostText())) {
+        out.status = PostOutcome::Declined;
+        return out;
+    }
+
+    SaveOptions o;
+    o.post = true;
+    const SaveOutcome saved = save(o);
+    if (saved.status == SaveOutcome::Conflict) {
+        out.status = PostOutcome::Conflict;
+        out.change = saved.change;
+        return out;
+    }
+    if (saved.status == SaveOutcome::Failed) {
+        out.status = PostOutcome::Failed;
+        out.message = saved.message;
+        return out;
+    }
+    out.status = PostOutcome::Posted;
+    m_prompter.information(postedText());
+    if (setCurrentPage)
+        setCurrentPage(currentUser().pharmacyAccess ? 5 : 0);
+    if (runPageStates)
+        runPageStates();
+    return out;
+}
+
+Result SummarySave::releaseRecordHolder(qint64 recordId)
+{
+    const SummaryUser u = currentUser();
+    Dataset &holder = m_dm.ds(kHolder);
+    holder.close();
+    Result r = holder.setSlot(QStringLiteral("WHERE HOSPITALRECORDID = ? AND RECORDHOLDERID = ?"), {recordId, u.id});
+    if (r)
+        r = holder.open();
+    if (!r)
+        return r;
+    for (int row = 0; row < holder.recordCount() && r; ++row) {
+        holder.setCurrentRow(row);
+        for (const char *col : {"RECORDHOLDERID", "RECORDHOLDERNAME", "RECORDHOLDERIP", "RECORDHOLDERTIME"})
+            if (r)
+                r = holder.clearValue(QString::fromLatin1(col));
+        if (r)
+            r = holder.post();
+    }
+    if (r)
+        r = holder.applyUpdates();
+    if (!r)
+        holder.cancelUpdates();
+    return r;
+}
+
+Result SummarySave::reloadSummary()
+{
+    Dataset &rfa = m_dm.ds(kRfa);
+    QVariant id = m_hasConflict ? QVariant(m_conflict.summaryId) : rfa.value(QStringLiteral("ID"));
+    if (id.isNull())
+        return Result::failure(QStringLiteral("The clinical summary has not been stored yet."));
+    rfa.cancelUpdates();
+    rfa.close();
+    Result r = rfa.setSlot(QStringLiteral("WHERE ID = ?"), {id});
+    if (r)
+        r = rfa.open();
+    if (r && rfa.isEmpty())
+        r = Result::failure(QStringLiteral("The clinical summary is no longer in the database."));
+    if (r)
+        r = rfa.edit();
+    if (!r)
+        return r;
+    if (Dataset *hosp = m_dm.find(kHospRec)) {
+        hosp->cancelUpdates();
+        hosp->close();
+        r = hosp->setSlot(QStringLiteral("WHERE H.ID = ?"), {hospitalRecordId});
+        if (r)
+            r = hosp->open();
+        if (r && hasRow(hosp))
+            r = hosp->edit();
+    }
+    if (r)
+        m_hasConflict = false;
+    return r;
+}
+
+SaveOutcome SummarySave::overwriteSave()
+{
+    auto refuse = [&](const QString &detail) {
+        SaveOutcome out;
+        out.status = SaveOutcome::Failed;
+        out.message = detail;
+        m_prompter.error(saveFailedText(detail));
+        return out;
+    };
+    if (m_hasConflict) {
+        // A summary posted meanwhile is not changed by anyone.
+        QSqlQuery q(m_dm.db().handle());
+        q.prepare(QStringLiteral("SELECT CF4POSTED FROM HIS_PHICCF4 WHERE ID = ?"));
+        q.addBindValue(m_conflict.summaryId);
+        if (!q.exec())
+            return refuse(Database::errorText(q.lastError()));
+        if (!q.next())
+            return refuse(QStringLiteral("The clinical summary is no longer in the database."));
+        if (q.value(0).toString().trimmed() == QLatin1String("Y"))
+            return refuse(QStringLiteral("The clinical summary has been posted since you opened it; reload it."));
+        q.finish();
+
+        // This window's version of the record goes onto the row as stored now. The creation and
+        // posting columns stay as the row has them; a summary created meanwhile keeps its own
+        // entries where this window has none.
+        Dataset &rfa = m_dm.ds(kRfa);
+        const QStringList keep{QStringLiteral("CREATEDBY"), QStringLiteral("CREATEDDATETIME"),
+                               QStringLiteral("CF4POSTED"), QStringLiteral("CF4POSTEDBY"),
+                               QStringLiteral("CF4POSTEDDATETIME"), QStringLiteral("UNPOSTREMARKS")};
+        QList<QPair<QString, QVariant>> entries;
+        if (hasRow(&rfa)) {
+            for (const FieldDef &f : rfa.fields()) {
+                if (f.calculated || f.readOnly || f.name == rfa.keyField() || keep.contains(f.name))
+                    continue;
+                const QVariant v = rfa.value(f.name);
+                if (!v.isNull() || !m_conflict.createdMeanwhile)
+                    entries << qMakePair(f.name, v);
+            }
+        }
+        rfa.cancelUpdates();
+        rfa.close();
+        Result r = rfa.setSlot(QStringLiteral("WHERE ID = ?"), {m_conflict.summaryId});
+        if (r)
+            r = rfa.open();
+        if (r && rfa.isEmpty())
+            r = Result::failure(QStringLiteral("The clinical summary is no longer in the database."));
+        if (r)
+            r = rfa.edit();
+        for (const auto &e : entries)
+            if (r)
+                r = rfa.setValue(e.first, e.second);
+        if (!r)
+            return refuse(r.message());
+    }
+    m_hasConflict = false;
+    SaveOptions o;
+    o.skipConflictCheck = true;
+    o.announce = prompt;
+    return save(o);
+}
+
+bool SummarySave::hasUnsavedEdits()
+{
+    for (const QString &name : {kRfa, kHospRec}) {
+        Dataset *ds = m_dm.find(name);
+        if (!ds || !ds->isOpen())
+            continue;
+        if (ds->state() == DatasetState::Insert)
+            return true;
+        if (ds->state() == DatasetState::Edit) {
+            if (!ds->post())
+                return true; // an entry the record cannot take is still an unsaved entry
+            const bool pending = ds->hasPendingUpdates();
+            (void)ds->edit();
+            if (pending)
+                return true;
+        } else if (ds->hasPendingUpdates()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kiv

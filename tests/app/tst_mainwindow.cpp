@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(w.f_Main->windowTitle(), QStringLiteral("KIV - CF4 V2.02"));
         QStringList order;
         for (QObject *child : w.f_Main->children())
-            if (auto *d = qobject_cast<QDialog *>(child)) {
+            if (auto *d = qobject_cast<QWidget *>(child); d && d->isWindow()) {
                 order << d->objectName();
                 QVERIFY(!d->isVisible());
             }

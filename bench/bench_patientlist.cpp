@@ -1,0 +1,223 @@
+// The patient-list search over a large database: the whole search (status query, admission list
+// with its calculated fields and counts, the grid's model ready to show) against the floor of the
+// same two queries read with bare QSqlQuery loops (same SQL text, same bound values).
+// Goal: the search within 1.5 times the floor.
+#include "benchsupport.h"
+#include "datasetmodel.h"
+#include "patientlist.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <map>
+#include <string>
+
+using namespace kiv;
+
+namespace {
+
+DataModule *g_dm = nullptr;
+SearchRequest g_request;
+
+long peakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The SQL and values each query of the search runs with.
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+Statement statementOf(const char *dataset, const QString &prefix)
+{
+    Dataset &ds = g_dm->ds(QString::fromLatin1(dataset));
+    const ListCondition c = listCondition(prefix, g_request.mode, searchColumnForEntry(g_request.filterEntry),
+                                          g_request.d1.date(), g_request.d2.date(), g_request.text);
+    QStringList lines = ds.sql();
+    lines[ds.slot()] = c.clause;
+    Statement s;
+    s.sql = g_dm->db().dialect().translate(lines.join(QLatin1Char('\n')));
+    for (const QVariant &v : c.values)
+        s.values << g_dm->db().dialect().bindValue(v);
+    return s;
+}
+
+int readAll(const Statement &s)
+{
+    QSqlQuery q(g_dm->db().handle());
+    q.setForwardOnly(true);
+    q.prepare(s.sql);
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return -1;
+    const int cols = q.record().count();
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_BareQueries(benchmark::State &state)
+{
+    const Statement rfa = statementOf("brw_RFA", QStringLiteral("HOSP."));
+    const Statement list = statementOf("brw_IpdList", QStringLiteral("D."));
+    int rows = 0, summaries = 0;
+    for (auto _ : state) {
+        summaries = readAll(rfa);
+        rows = readAll(list);
+        if (rows < 0 || summaries < 0) {
+            state.SkipWithError("query failed");
+            return;
+        }
+    }
+    state.counters["rows"] = rows;
+    state.counters["summaries"] = summaries;
+}
+
+// The parts: the clinical summary status query alone (all its columns), dataset against bare loop.
+void BM_StatusQueryBare(benchmark::State &state)
+{
+    const Statement rfa = statementOf("brw_RFA", QStringLiteral("HOSP."));
+    int rows = 0;
+    for (auto _ : state)
+        rows = readAll(rfa);
+    state.counters["rows"] = rows;
+}
+
+void BM_StatusQueryDataset(benchmark::State &state)
+{
+    Dataset &rfa = g_dm->ds(QStringLiteral("brw_RFA"));
+    const ListCondition c = listCondition(QStringLiteral("HOSP."), g_request.mode,
+                                          searchColumnForEntry(g_request.filterEntry), g_request.d1.date(),
+                                          g_request.d2.date(), g_request.text);
+    for (auto _ : state) {
+        rfa.close();
+        if (!rfa.setSlot(c.clause, c.values) || !rfa.open()) {
+            state.SkipWithError("brw_RFA did not open");
+            return;
+        }
+    }
+    state.counters["rows"] = rfa.recordCount();
+    rfa.close();
+}
+
+void BM_Search(benchmark::State &state)
+{
+    // The grid's model and its sort/filter layer, as the main window keeps them.
+    DatasetModel model(&g_dm->ds(QStringLiteral("brw_IpdList")));
+    patientlist::setUpModel(model, QBrush(QColor(0, 0x80, 0)), QBrush(Qt::yellow));
+    patientlist::SortFilter view;
+    view.setSourceModel(&model);
+    PatientListSearch op(*g_dm);
+    SearchOutcome out;
+    for (auto _ : state) {
+        out = op.search(g_request);
+        if (!out.result) {
+            state.SkipWithError(qPrintable(out.result.message()));
+            return;
+        }
+        // Ready to show: the first screenful of cells.
+        const int rows = view.rowCount();
+        for (int r = 0; r < std::min(rows, 40); ++r)
+            for (int c = 0; c < view.columnCount(); ++c) {
+                benchmark::DoNotOptimize(view.index(r, c).data(Qt::DisplayRole));
+                benchmark::DoNotOptimize(view.index(r, c).data(Qt::BackgroundRole));
+                benchmark::DoNotOptimize(view.index(r, c).data(Qt::DecorationRole));
+            }
+    }
+    state.counters["rows"] = view.rowCount();
+    state.counters["empty"] = out.empty;
+    state.counters["draft"] = out.draft;
+    state.counters["posted"] = out.posted;
+    state.counters["peak_rss_MB"] = double(peakRssKb()) / 1024.0;
+}
+
+// Keeps each benchmark's time per iteration for the closing ratio.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                const std::string name = r.benchmark_name();
+                times[name.substr(0, name.find('/'))] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    struct Time {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Time> times;
+};
+
+} // namespace
+
+BENCHMARK(BM_BareQueries)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_StatusQueryBare)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_StatusQueryDataset)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString path = bench::largeDatabase();
+    DataModule dm;
+    Result r = dm.db().openSqlite(path);
+    if (!r) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.message()));
+        return 1;
+    }
+    g_dm = &dm;
+
+    // Somebody is signed in.
+    Dataset &marker = dm.ds(QStringLiteral("tb_TempID"));
+    if (!marker.open() || !marker.append() || !marker.setValue(QStringLiteral("ID"), 1)
+        || !marker.setValue(QStringLiteral("TYPE"), QStringLiteral("D")) || !marker.post()) {
+        std::fprintf(stderr, "cannot set the signed-in marker\n");
+        return 1;
+    }
+
+    // "Discharged" over the whole span of the database: tens of thousands of admissions.
+    QSqlQuery span(dm.db().handle());
+    if (!span.exec(QStringLiteral("SELECT MIN(DATETIMEADMITTED), MAX(DATETIMEADMITTED) FROM HIS_HOSPITALRECORD"))
+        || !span.next()) {
+        std::fprintf(stderr, "cannot read the span of the admissions\n");
+        return 1;
+    }
+    g_request.d1 = QDateTime(SqlDialect::parseDateTime(span.value(0).toString()).date(), QTime(0, 0));
+    g_request.d2 = QDateTime(SqlDialect::parseDateTime(span.value(1).toString()).date(), QTime(23, 59, 59, 999));
+    g_request.mode = ListMode::Discharged;
+    g_request.filterEntry = 0;
+    std::fprintf(stderr, "Period %s to %s, discharged, all names\n", qPrintable(g_request.d1.toString(Qt::ISODate)),
+                 qPrintable(g_request.d2.toString(Qt::ISODate)));
+
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto floor = reporter.times.find("BM_BareQueries"), search = reporter.times.find("BM_Search");
+    const auto end = reporter.times.end();
+    if (floor != end && search != end && floor->second.real > 0 && floor->second.cpu > 0)
+        std::printf("search / floor = %.2f real, %.2f CPU (goal: at most 1.5); peak RSS %.1f MB\n",
+                    search->second.real / floor->second.real, search->second.cpu / floor->second.cpu,
+                    double(peakRssKb()) / 1024.0);
+    const auto bare = reporter.times.find("BM_StatusQueryBare"), ds = reporter.times.find("BM_StatusQueryDataset");
+    if (bare != end && ds != end && bare->second.real > 0 && bare->second.cpu > 0)
+        std::printf("status query: dataset / bare = %.2f real, %.2f CPU\n", ds->second.real / bare->second.real,
+                    ds->second.cpu / bare->second.cpu);
+    return 0;
+}
