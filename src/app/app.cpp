@@ -9,6 +9,10 @@
 #include "funpostremarks.h"
 #include "fusers.h"
 #include "fusertemp.h"
+#include "unpost.h"
+#include "viewpatient.h"
+
+#include <QLineEdit>
 #include "shells.h"
 
 namespace kiv {
@@ -38,11 +42,30 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_UnpostRemarks = new Tf_UnpostRemarks(*m_dm, session, prompter, owner);
     w.f_brwICD = new Tf_brwICD(owner);
     w.f_Main->setWindows(&m_windows);
+
+    // Double-clicking an admission opens it in the clinical summary window.
+    w.f_Main->onViewPatient = [this, &prompter](qint64 id) {
+        ViewPatient op(*m_dm, m_windows.f_Main->session(), prompter, m_windows.f_Progress);
+        openPatientRecord(op, *m_windows.f_RFA, id);
+    };
+
+    // The list's "Unpost" entry: the remarks dialog, the two writes, the list read again.
+    m_unpost = std::make_unique<UnpostOperation>(*m_dm, session, prompter);
+    m_unpost->setRemarksAsker([this](const QString &title, QString *remarks) {
+        return m_windows.f_UnpostRemarks->ask(title, remarks);
+    });
+    m_unpost->setAfterUnpost([this] { m_windows.f_Main->search(m_windows.f_Main->cxButtonEdit2->text()); });
+    w.f_Main->onUnpost = [this] {
+        Dataset &list = m_dm->ds(QStringLiteral("brw_IpdList"));
+        if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0)
+            m_unpost->unpost(list.asLargeInt(QStringLiteral("ID")));
+    };
 }
 
 App::~App()
 {
     // Windows first: they hold references into the data module.
+    m_unpost.reset();
     delete m_windows.f_Main;
     m_windows = Windows();
 }

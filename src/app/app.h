@@ -9,6 +9,7 @@ namespace kiv {
 
 class DataModule;
 class Prompter;
+class UnpostOperation;
 
 // The program's objects: the data module and every window, created once, hidden, in the fixed
 // order, and reachable through windows().
@@ -25,6 +26,7 @@ public:
 private:
     std::unique_ptr<DataModule> m_dm;
     Windows m_windows;
+    std::unique_ptr<UnpostOperation> m_unpost;
 };
 
 } // namespace kiv

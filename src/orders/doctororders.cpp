@@ -153,7 +153,7 @@ Result DoctorOrders::store(const QString &whoField, const QString &whenField)
 
 bool DoctorOrders::AddOrderExecute()
 {
-    if (!m_dialog)
+    if (!m_dialog || m_viewOnly)
         return false;
     Result r = loadPhysicians();
     if (!r) {
@@ -195,14 +195,14 @@ bool DoctorOrders::AddOrderExecute()
         return false;
     }
 
-    if (!m_dialog->execute(newCaption())) {
+    // Save is offered only when the rule allows it; an answer given around it changes nothing.
+    if (!m_dialog->execute(newCaption()) || !canSave()) {
         q.cancel();
         return false;
     }
 
     const QList<std::pair<QString, QVariant>> keys{
         {QStringLiteral("HOSPITALRECNO"), double(m_refid)},
-        {QStringLiteral("CREATEDBY"), m_userid},
         {QStringLiteral("CANCELLED"), N},
     };
     for (auto it = keys.begin(); r && it != keys.end(); ++it)
@@ -236,7 +236,7 @@ bool DoctorOrders::editOrderExecute()
         reportFailure(QStringLiteral("The doctor's order could not be opened for editing."), r);
         return false;
     }
-    if (!m_dialog->execute(updateCaption())) {
+    if (!m_dialog->execute(updateCaption()) || !canSave()) {
         q.cancel();
         return false;
     }
@@ -257,7 +257,7 @@ bool DoctorOrders::editOrderExecute()
 bool DoctorOrders::DelOrderExecute()
 {
     Dataset &q = orders();
-    if (!q.isOpen() || q.isEmpty() || q.currentRow() < 0)
+    if (m_viewOnly || !q.isOpen() || q.isEmpty() || q.currentRow() < 0)
         return false;
     // Only an order that is explicitly not validated may go; an empty VALIDATE counts as validated.
     if (flag(q, QStringLiteral("VALIDATE")) != N) {
@@ -293,6 +293,8 @@ bool DoctorOrders::posted() const
 QStringList DoctorOrders::missingForSave() const
 {
     QStringList missing;
+    if (m_viewOnly)
+        return {QStringLiteral("read-only")};
     if (posted())
         return {QStringLiteral("posted")};
     const Dataset &q = orders();
@@ -314,6 +316,8 @@ QString DoctorOrders::saveHint() const
     const QStringList missing = missingForSave();
     if (missing.isEmpty())
         return QString();
+    if (missing == QStringList{QStringLiteral("read-only")})
+        return QStringLiteral("The record is open read-only; its orders can only be viewed.");
     if (missing == QStringList{QStringLiteral("posted")})
         return QStringLiteral("The clinical summary is posted; its orders can only be viewed.");
     return QStringLiteral("To save, fill in: ") + missing.join(QStringLiteral(", ")) + QLatin1Char('.');

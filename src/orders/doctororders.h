@@ -60,9 +60,15 @@ public:
     // True when the order was marked removed.
     bool DelOrderExecute();
 
+    // A record opened read-only: orders can be viewed, not added, changed or removed.
+    void setViewOnly(bool viewOnly) { m_viewOnly = viewOnly; }
+    bool viewOnly() const { return m_viewOnly; }
+
     // --- Rules of the order dialog
     // The open clinical summary is posted (CF4POSTED of qry_RFA is 'Y').
     bool posted() const;
+    // Orders may be changed: the summary is not posted and the record is not read-only.
+    bool editable() const { return !m_viewOnly && !posted(); }
     // What still stands in the way of "&Save" for the current order, as the dialog names it:
     // empty when Save may be enabled (the `manageui` rule).
     QStringList missingForSave() const;
@@ -105,6 +111,7 @@ private:
     QString m_username;
     qint64 m_refid = 0;
     OrderDialog *m_dialog = nullptr;
+    bool m_viewOnly = false;
 };
 
 } // namespace kiv

@@ -79,7 +79,9 @@ public:
     // transaction, then reloads the record. Its messages appear only while the data module's
     // promptSaveDrugs is set; "Updating medicine record complete." only after the commit.
     Result UpdateExecute();
-    // The record as the reload after the last successful save left it (its generation label).
+    // Whether the last UpdateExecute reloaded the record, and the record as that reload left it
+    // (its generation label).
+    bool reloaded() const { return m_reloaded; }
     const DrugsView &lastView() const { return m_view; }
 
     // "Delete" of the grid's menu: the current row of tb_Drugs leaves the screen; a stored row is
@@ -122,6 +124,7 @@ private:
     Prompter &m_prompter;
     ProgressReporter *m_progress;
     DrugsView m_view;
+    bool m_reloaded = false;
 };
 
 } // namespace kiv

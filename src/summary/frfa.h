@@ -1,31 +1,109 @@
 #pragma once
 
 #include "medicinerecord.h"
+#include "result.h"
+#include "savepost.h"
+#include "sectionchecks.h"
 
+#include <QDateTime>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
 
+class QAction;
+class QCheckBox;
 class QLabel;
+class QMenu;
 class QPushButton;
+class QTabWidget;
 
 namespace kiv {
 
+class Cf4Pages;
 class DataModule;
+class DbLookupCombo;
 class Prompter;
 class Session;
 
-// The clinical summary window ("Patient's Clinical Summary"). For now its frame: the patient
-// header and the label of the last medicine generation; the pages come later. It works on the
-// datasets the opening of an admission has loaded and is shown without blocking the main window.
+// Another user's hold on the unposted summary being opened, as the opening found it.
+struct SummaryHolder {
+    qint64 holderId = 0;
+    QString name;
+    QString address; // the holder's workstation
+    QDateTime since;
+};
+
+// The clinical summary window ("Patient's Clinical Summary"): the patient header with the posting
+// box and the physician on duty, the column of documents, the fifteen pages, and Print, Close and
+// Save. It works on the datasets the opening of an admission has loaded and is shown maximised
+// without blocking the main window. The CF4 pages 0 to 3 come from Cf4Pages; the doctor's orders
+// and the drugs pages are given by setOrdersPage() and setDrugsPage(); the companion documents'
+// pages are given later by setPageContent().
+//
+// Saving and posting go through SummarySave. Every save that finds the summary changed by someone
+// else since it was loaded asks the physician whether to reload it or to save over it.
 class Tf_RFA : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int PageCount = 15;
+    // Document numbers (`report`).
+    enum Document {
+        CF4 = 1,
+        DischargeSummary = 2,
+        MedicalAbstract = 3,
+        ClinicalRecord = 4,
+        ObHistory = 5,
+        CF3 = 6,
+        ReferralForm = 7,
+        ReferralLetter = 8,
+    };
+
     Tf_RFA(DataModule &dm, Session &session, Prompter &prompter, QWidget *parent = nullptr);
+    ~Tf_RFA() override;
+
+    // ---- What the rest of the program plugs in. An unset hook does nothing.
+    std::function<SummaryUser()> currentUser;     // the signed-in user
+    std::function<QString()> workstationAddress;  // GetIPAddress
+    // The login dialog, modal; false when nobody signed in (the program is ending then).
+    std::function<bool()> showLogin;
+    // The main window's patient list, after the window closed: as the "Auto-Refresh" box's change
+    // does when it is ticked, else the list search with the trimmed search text.
+    std::function<void()> refreshPatientList;
+    // The drugs page's "save medicine record" (UpdateExecute); its messages follow the data
+    // module's promptSaveDrugs; a failed write is returned, not shown.
+    std::function<Result()> updateMedicineRecord;
+    std::function<void()> reloadOrders;           // the doctor's orders page's search(1)
+    std::function<void(bool locked)> lockOrdersPage; // read-only opening: nothing on the page edits
+    std::function<void(bool locked)> lockDrugsPage;
+    // Controls of the orders and drugs pages that the page states address and that are not found
+    // by objectName among the window's widgets and actions (the medicines grid's columns).
+    ControlLookup pageControls;
+    // Where the drugs page shows the label of the last generation itself; without it the window
+    // shows the label above the page.
+    std::function<void(const GenerationLabel &)> showGenerationLabel;
+    // Companion documents, referrals and printing (their pages and storage come later).
+    std::function<void()> loadDocuments;               // on showing: tb_medicine, GETREFFERALRECORD, REFERRALUI, GETICDRECORD
+    std::function<void(int document)> storeDocument;   // a document's choice: SaveToDS, SaveToMedAbstract, SaveToPCR, SaveToOB, SaveCF3
+    std::function<void(int document)> saveForms;       // SaveForms(report)
+    std::function<void(int document)> prepareReferral; // fill-in of the referral form (7) or letter (8) on its choice
+    std::function<void()> reloadReferrals;             // GETREFFERALRECORD after a referral record was saved
+    std::function<void(int document)> printDocument;   // the Print button
+
+    // ---- Opening an admission
+    // Before showing: when another user holds the summary, tells the physician who, from which
+    // workstation and since when, and asks whether to take it over (normal work, the first save
+    // makes this user the holder), to open it read-only (nothing is saved, every editor locked,
+    // no posting), or not to open it. False: do not show the window. Without a holder the window
+    // opens normally.
+    bool confirmHolder(const std::optional<SummaryHolder> &holder);
+    bool isReadOnly() const { return m_readOnly; }
 
     // Shows the window for the admission in `refid` (maximised, not modal); a window that is
     // already visible gets the new admission's header and comes to the front.
     void showRecord();
-
-    // The showing steps that exist so far: the patient header.
+    // The showing steps (header, CF4 document, rights, first save).
     void FormShow();
     // Patient, admission and discharge labels from the admission list's row of `refid`
     // (brw_IpdList), or from the patient header query (brw_Patient) when the list does not hold it.
@@ -33,32 +111,152 @@ public:
     // The drugs page's label of the last generation, as loading the medicine record left it.
     void setGenerationLabel(const GenerationLabel &label);
 
-    // Texts of the header, for the window and its tests.
+    // When the program ends in order: releases the record holder as closing the window does
+    // (only while an admission is open here). A failure is reported and returned.
+    Result releaseOnExit();
+
+    // ---- Pages
+    // Puts a widget into page 4 ("Doctors Order") or 5 ("Drugs and Medicine") in place of what
+    // it held; the window takes ownership.
+    void setOrdersPage(QWidget *page);
+    void setDrugsPage(QWidget *page);
+    // Same for any page from 4 to 14.
+    void setPageContent(int index, QWidget *content);
+    QWidget *pageContent(int index) const;
+    Cf4Pages &cf4Pages() { return *m_pages; }
+    static QString pageCaption(int index);
+    // The pages a document shows (the first is made current); none for other numbers.
+    static QList<int> pagesOfDocument(int document);
+    static QString printCaption(int document);
+
+    // Makes a page current as a change by the user does: the work of leaving the current page,
+    // then of arriving on the new one.
+    void setCurrentPage(int index);
+    int currentPage() const { return m_page; }
+
+    // ---- Operations
+    void manageui2(int document);
+    void cxButton15Click(); // CF4
+    void cxButton16Click(); // Discharge Summary
+    void cxButton17Click(); // Medical Abstract
+    void cxButton18Click(); // Patient's Clinical Record
+    void cxButton19Click(); // OB History and PE
+    void cxButton12Click(); // CF3
+    void REFFERALFORM1Click();
+    void REFFERALLETTER1Click();
+    void cxButton8Click();  // Print
+    void btnSaveClick();
+    // A click on the posting box (`checked`: the box as the click left it).
+    void CF4POSTEDClick(bool checked);
+    void OverrideExecute();
+    void cxDBLookupComboBox1PropertiesCloseUp();
+    // The page-state refresh on arriving on a page of the CF4 (pages 0 to 5).
+    void cxPageControl1Change();
+    // The work of leaving a page.
+    void cxPageControl1PageChanging(int leaving);
+
+    // ---- Window state
+    int report() const;
+    bool prompt() const;
+    bool saved() const { return m_saved; }
+    bool isShowing() const { return m_isShow; }
+
+    // ---- Texts of this window's own questions
     static QString patientText(const QString &admissionType, qint64 id, const QString &lastName,
                                const QString &firstName, const QString &middleName);
     static QString dateTimeText(const QDateTime &dt);
+    static QString holderQuestion(const SummaryHolder &holder);
+    static QString conflictQuestion(const ConcurrentChange &change);
+    static QString unsavedEditsQuestion();
 
     qint64 refid = 0; // hospital record ID of the admission in work
 
-    QLabel *cxLabel37;   // patient
-    QLabel *lblAdmitted; // "ADMITTED"
+    // Header.
+    QLabel *cxLabel37;          // patient
+    QLabel *lblAdmitted;        // "ADMITTED"
     QLabel *lblAdmittedColon;
-    QLabel *cxLabel101;  // admission date and time
-    QLabel *lblDischarged; // "DISCHARGED"
+    QLabel *cxLabel101;         // admission date and time
+    QLabel *lblDischarged;      // "DISCHARGED"
     QLabel *lblDischargedColon;
-    QLabel *cxLabel102;  // discharge date and time
-    QLabel *cxLabel180;  // last generation of the medicine record
-    QPushButton *cxButton2; // "&Close"
+    QLabel *cxLabel102;         // discharge date and time
+    QCheckBox *CF4POSTED;       // "POST CLINICAL SUMMARY"
+    DbLookupCombo *cxDBLookupComboBox1; // physician on duty (qry_RFA.KIVID)
+    QAction *Override;
+    QPushButton *cxButton13;    // the Override button
+    // Document column (Panel5).
+    QPushButton *cxButton15;    // "CF4"
+    QPushButton *cxButton16;    // "Discharge Summary"
+    QPushButton *cxButton17;    // "Medical Abstract "
+    QPushButton *cxButton18;    // "Patient's Clinical Record"
+    QPushButton *cxButton19;    // "OB History and PE"
+    QPushButton *cxButton12;    // "CF3"
+    QPushButton *cxButton14;    // "Refferal"
+    QMenu *PopupMenu2;
+    QAction *REFFERALLETTER1;
+    QAction *REFFERALFORM1;
+    // Pages and bottom strip.
+    QTabWidget *cxPageControl1;
+    QLabel *cxLabel180;         // last generation of the medicine record (drugs page)
+    QPushButton *cxButton8;     // "Print"
+    QPushButton *cxButton2;     // "&Close"
+    QPushButton *btnSave;       // "&Save"
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    enum class SaveResult { Saved, Reloaded, NotSaved };
+
+    QWidget *buildHeader();
+    QWidget *buildDocumentColumn();
+    QWidget *buildPages();
+    QWidget *buildBottom();
     void setDischargeVisible(bool visible);
+    void markChoice(int position);
+    void onTabChanged(int index);
+    void changePage(int to);
+    void setPageContentWidget(int index, QWidget *content);
+
+    // The save step with its conflict question; nothing in read-only mode.
+    SaveResult runSave();
+    SaveResult settle(SaveOutcome outcome);
+    // Leaves the summary as stored now after the physician chose to reload it.
+    void afterReload();
+    // The closing steps; false when the physician chose to stay.
+    bool FormClose();
+    bool askToSaveBeforeClosing();
+    void releaseHolder();
+
+    // Page states.
+    QObject *findControl(const QString &name) const;
+    ControlLookup lookup() const;
+    void runPageState0();
+    void runAllPageStates();
+    void bpStatusClicked();
+    void selectFirstBpStatus();
+    void syncPostBox();
+    void applyReadOnly();
+    void reopenUser();
+    SummaryUser user() const;
 
     DataModule &m_dm;
-    Session &m_session;
+    Session &m_session; // the signed-in user comes through currentUser
     Prompter &m_prompter;
+    std::unique_ptr<Cf4Pages> m_pages;
+    std::unique_ptr<SectionChecks> m_checks;
+    std::unique_ptr<SummarySave> m_save;
+    QWidget *m_pageHolders[PageCount] = {};   // the container of each page
+    QWidget *m_pageContent[PageCount] = {};   // what each container shows
+    QList<QPointer<QWidget>> m_lockedEditors; // editors locked by the read-only opening
+
+    int m_page = 0;          // the page the window has current
+    bool m_pageGuard = false;
+    bool m_saved = false;
+    bool m_isShow = false;
+    bool m_open = false;     // an admission is open here (shown and not yet closed)
+    bool m_readOnly = false;
+    bool m_discharged = false;
 };
 
 } // namespace kiv
