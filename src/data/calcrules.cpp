@@ -44,7 +44,8 @@ QString time12(const QDateTime &dt)
 
 QString money(double value)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2).trimmed();
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(value, 'f', 2);
 }
 
 QString generalNumber(double value)
