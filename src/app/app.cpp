@@ -9,10 +9,15 @@
 #include "funpostremarks.h"
 #include "fusers.h"
 #include "fusertemp.h"
+#include "fcharges.h"
+#include "orderspage.h"
+#include "sectionchecks.h"
 #include "unpost.h"
 #include "viewpatient.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 #include "shells.h"
 
 namespace kiv {
@@ -27,7 +32,6 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_ChangePassword = new Tf_ChangePassword(prompter, owner);
     w.f_Login = new Tf_Login(*m_dm, w.f_Main->session(), prompter, w.f_ChangePassword, owner);
     w.f_RFA = new Tf_RFA(*m_dm, w.f_Main->session(), prompter, owner);
-    w.f_DoctorOrder = new Tf_DoctorOrder(owner);
     w.f_Progress = new Tf_Progress(owner);
     w.f_Report = new Tf_Report(owner);
     w.f_Meds = new Tf_Meds(owner);
@@ -37,11 +41,12 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_Users = new Tf_Users(*m_dm, session, prompter, owner);
     w.f_UserTemp = new Tf_UserTemp(*m_dm, session, prompter, owner);
     w.f_Users->setCredentialsDialog(w.f_UserTemp);
-    w.f_Charges = new Tf_Charges(owner);
+    w.f_Charges = new Tf_Charges(*m_dm, prompter, owner);
     w.f_ChangeLogs = new Tf_ChangeLogs(owner);
     w.f_UnpostRemarks = new Tf_UnpostRemarks(*m_dm, session, prompter, owner);
     w.f_brwICD = new Tf_brwICD(owner);
     w.f_Main->setWindows(&m_windows);
+    wireSummaryWindow(prompter);
 
     // Double-clicking an admission opens it in the clinical summary window.
     w.f_Main->onViewPatient = [this, &prompter](qint64 id) {
@@ -60,6 +65,45 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
         if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0)
             m_unpost->unpost(list.asLargeInt(QStringLiteral("ID")));
     };
+}
+
+// The clinical summary window's hooks into the main window, the session and its pages.
+void App::wireSummaryWindow(Prompter &prompter)
+{
+    Windows &w = m_windows;
+    Tf_RFA &rfa = *w.f_RFA;
+    Tf_Main *main = w.f_Main;
+    DataModule *dm = m_dm.get();
+    rfa.currentUser = [main] {
+        return SummaryUser{main->userid(), main->username(), main->session().pharmacyAccess()};
+    };
+    rfa.workstationAddress = [] { return ViewPatient::GetIPAddress(); };
+    rfa.showLogin = [main] { return main->showLogin(); };
+    rfa.refreshPatientList = [main] {
+        if (main->cxCheckBox1->isChecked())
+            main->tmr_Refresh->start(); // as the box's change does
+        else
+            main->search(main->cxButtonEdit2->text().trimmed());
+    };
+
+    auto *orders = new OrdersPage(*dm, prompter);
+    rfa.setOrdersPage(orders);
+    w.f_DoctorOrder = orders->dialog();
+    rfa.reloadOrders = [orders] { orders->reload(); };
+    rfa.lockOrdersPage = [orders, dm](bool locked) {
+        orders->setLocked(locked || summaryPosted(dm->ds(QStringLiteral("qry_RFA"))));
+    };
+    rfa.admissionShown = [this, orders, main](qint64 id, bool discharged) {
+        orders->setRefid(id);
+        orders->setUser(main->userid(), main->username());
+        admissionShownExtra(id, discharged);
+    };
+}
+
+void App::admissionShownExtra(qint64 id, bool discharged)
+{
+    Q_UNUSED(id);
+    Q_UNUSED(discharged);
 }
 
 App::~App()

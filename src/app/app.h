@@ -24,6 +24,9 @@ public:
     DataModule &dm() { return *m_dm; }
 
 private:
+    void wireSummaryWindow(Prompter &prompter);
+    void admissionShownExtra(qint64 id, bool discharged);
+
     std::unique_ptr<DataModule> m_dm;
     Windows m_windows;
     std::unique_ptr<UnpostOperation> m_unpost;

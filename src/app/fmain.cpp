@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "flogin.h"
+#include "frfa.h"
 #include "fusers.h"
 #include "patientlist.h"
 #include "prompter.h"
@@ -191,6 +192,9 @@ void Tf_Main::quit(int code)
     if (m_ending)
         return;
     m_ending = true;
+    // An orderly end releases the clinical summary held here, as closing its window does.
+    if (m_windows && m_windows->f_RFA)
+        (void)m_windows->f_RFA->releaseOnExit(); // reports its own failure
     m_quit(code);
 }
 

@@ -18,12 +18,10 @@ public:
         explicit Class(QWidget *parent = nullptr) : ShellWindow(QStringLiteral(object), QStringLiteral(title), parent) {} \
     };
 
-KIV_SHELL_WINDOW(Tf_DoctorOrder, "f_DoctorOrder", "Doctors Order")
 KIV_SHELL_WINDOW(Tf_Report, "f_Report", "Report")
 KIV_SHELL_WINDOW(Tf_Meds, "f_Meds", "Drugs and Medicines")
 KIV_SHELL_WINDOW(Tf_Freq, "f_Freq", "Add Frequency")
 KIV_SHELL_WINDOW(Tf_Route, "f_Route", "Add Route")
-KIV_SHELL_WINDOW(Tf_Charges, "f_Charges", "Medicine Charges")
 KIV_SHELL_WINDOW(Tf_ChangeLogs, "f_ChangeLogs", "Update Logs")
 KIV_SHELL_WINDOW(Tf_brwICD, "f_brwICD", "Select ICD")
 

@@ -226,6 +226,15 @@ OpenedAdmission openPatientRecord(ViewPatient &op, Tf_RFA &form, qint64 hospital
         form.hide();
         return opened;
     }
+    std::optional<SummaryHolder> holder;
+    if (opened.holder)
+        holder = SummaryHolder{opened.holder->holderId, opened.holder->name, opened.holder->address,
+                               opened.holder->since};
+    if (!form.confirmHolder(holder)) { // the physician chose not to open it
+        form.hide();
+        opened.ok = false;
+        return opened;
+    }
     form.setGenerationLabel(opened.generationLabel);
     form.showRecord();
     return opened;

@@ -70,7 +70,8 @@ public:
     DrugsGridModel(DataModule &dm, QObject *parent) : DatasetModel(&dm.ds(S("tb_Drugs")), parent), m_dm(dm)
     {
         setColumns({{S("GENERICDESCRIPTION"), S("GENERIC"), {}},
-                    {S("QTY"), S("QTY"), [](const QVariant &v) { return v.isNull() ? QString() : calc::generalNumber(v.toDouble()); }},
+                    {S("QTY"), S("QTY"),
+                     [](const QVariant &v) { return v.isNull() ? QString() : calc::generalNumber(v.toDouble()); }},
                     {S("DQTY"), S("QTY"), {}},
                     {S("DOSAGE"), S("DOSAGE"), {}},
                     {S("FREQ"), S("DESCRIPTION"), {}},
@@ -563,8 +564,8 @@ DrugsPage::DrugsPage(DataModule &dm, Prompter &prompter, QWidget *parent)
     const struct {
         int column;
         const char *name;
-    } switchable[] = {{ColQty, "tb_Drugs.QTY"},       {ColDosage, "tb_Drugs.DOSAGE"},     {ColFreq, "tb_Drugs.FREQ"},
-                      {ColRoute, "tb_Drugs.ROUTE"},   {ColAddFreq, "tb_Drugs.ADDFREQ"},   {ColAddRoute, "tb_Drugs.ADDROUTE"}};
+    } switchable[] = {{ColQty, "tb_Drugs.QTY"},     {ColDosage, "tb_Drugs.DOSAGE"},   {ColFreq, "tb_Drugs.FREQ"},
+                      {ColRoute, "tb_Drugs.ROUTE"}, {ColAddFreq, "tb_Drugs.ADDFREQ"}, {ColAddRoute, "tb_Drugs.ADDROUTE"}};
     for (const auto &s : switchable)
         switches.insert(s.column, new ColumnSwitch(S(s.name), refresh, this));
     m_model->editable = [switches](int column) {

@@ -192,7 +192,8 @@ Tf_Meds::Tf_Meds(DataModule &dm, Prompter &prompter, QWidget *parent)
     // The new library medicine.
     cxTextEdit1 = new QLineEdit(this);
     cxTextEdit1->setObjectName(S("cxTextEdit1"));
-    cxTextEdit1->setToolTip(S("Description should be encoded in the ff. order: Generic/Salt/Strength/Form/Unit/Package"));
+    cxTextEdit1->setToolTip(
+        S("Description should be encoded in the ff. order: Generic/Salt/Strength/Form/Unit/Package"));
     cxTextEdit1->setPlaceholderText(S("Generic/Salt/Strength/Form/Unit/Package"));
     cxTextEdit1->setMaxLength(255);
     cxTextEdit1->setStyleSheet(S("QLineEdit { border: 2px solid #d40000; padding: 1px; }"));
@@ -312,7 +313,8 @@ void Tf_Meds::showCodes()
     const struct {
         QComboBox *combo;
         QVariant code;
-    } shown[] = {{cbSalt, c.salt}, {cbStrength, c.strength}, {cbForm, c.form}, {cbUnit, c.unit}, {cbPackage, c.package}};
+    } shown[] = {{cbSalt, c.salt},   {cbStrength, c.strength}, {cbForm, c.form},
+                 {cbUnit, c.unit},   {cbPackage, c.package}};
     for (const auto &s : shown)
         s.combo->setCurrentIndex(s.code.isNull() ? -1 : s.combo->findData(s.code.toString()));
 }

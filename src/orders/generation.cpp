@@ -103,22 +103,15 @@ public:
     }
     void start(const QString &caption, int count)
     {
-        m_count = count;
         m_started = true;
         if (m_p)
             m_p->start(caption, count);
-    }
-    void advance(int n)
-    {
-        if (m_p)
-            m_p->advance(loadingRecordText(n, m_count));
     }
     ProgressScope(const ProgressScope &) = delete;
     ProgressScope &operator=(const ProgressScope &) = delete;
 
 private:
     ProgressReporter *m_p;
-    int m_count = 0;
     bool m_started = false;
 };
 
@@ -202,8 +195,10 @@ double ItemSales::unitCost() const
 {
     if (onePrice)
         return firstPrice;
+    // Not rounded here, so that quantity times unit cost is the total on screen; the stored
+    // record keeps it to the centavo.
     const double qty = netQty();
-    return qty > 0 ? cents(netAmount() / qty) : firstPrice;
+    return qty > 0 ? netAmount() / qty : firstPrice;
 }
 
 // ---------------------------------------------------------------- DrugsRecord
@@ -260,8 +255,8 @@ GenerationOutcome DrugsRecord::GenerateExecute()
     out.result = openSources();
     if (out.result) {
         // The stored rows of the admission, for the generation data of items not on screen.
-        out.result = reopenWith(m_dm.ds(S("brw_phicdrugs")),
-                                S("where HIS_PHICDRUGS.HOSPID = ? AND HIS_PHICDRUGS.CANCELLED='N'"), {hospitalRecordId});
+        const QString clause = S("where HIS_PHICDRUGS.HOSPID = ? AND HIS_PHICDRUGS.CANCELLED='N'");
+        out.result = reopenWith(m_dm.ds(S("brw_phicdrugs")), clause, {hospitalRecordId});
     }
     if (!out.result) {
         out.status = GenerationOutcome::Failed;
@@ -373,7 +368,8 @@ Result DrugsRecord::mergeLibraryItems(GenerationOutcome &out)
                     if (w)
                         w = tb.setValue(S(c.to), items.rowValue(r, S(c.from)));
                 const QVariant generic = items.rowValue(r, fGeneric);
-                const QString name = cleanName(hasText(generic) ? generic.toString() : items.rowValue(r, fDrug).toString());
+                const QString name =
+                    cleanName(hasText(generic) ? generic.toString() : items.rowValue(r, fDrug).toString());
                 const QString dosage = hasText(generic)
                     ? items.rowValue(r, fStrength).toString() + S(" ") + items.rowValue(r, fForm).toString() + S("(s)")
                     : calc::generalNumber(net) + S(" ") + items.rowValue(r, fUnit).toString() + S("(s)");

@@ -49,7 +49,8 @@ struct ItemSales {
     // Amount charged less the amount returned, to the centavo. A return without an amount is
     // valued at the unit cost.
     double netAmount() const;
-    // The common price when every group has it, else the net amount over the net quantity.
+    // The common price when every group has it, else the net amount over the net quantity
+    // (unrounded: quantity times unit cost gives the total).
     double unitCost() const;
 };
 

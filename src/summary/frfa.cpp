@@ -494,6 +494,8 @@ void Tf_RFA::fillHeader()
     } else {
         cxLabel102->clear();
     }
+    if (admissionShown)
+        admissionShown(refid, m_discharged);
 }
 
 void Tf_RFA::setGenerationLabel(const GenerationLabel &label)
@@ -958,52 +960,36 @@ void Tf_RFA::cxButton15Click()
     cxButton8->setText(printCaption(CF4));
 }
 
-void Tf_RFA::cxButton16Click()
+void Tf_RFA::chooseCompanion(int document)
 {
     m_save->prompt = false;
     runSave();
     if (storeDocument && !m_readOnly)
-        storeDocument(DischargeSummary);
-    m_save->report = DischargeSummary;
+        storeDocument(document);
+    m_save->report = document;
     m_saved = false;
-    manageui2(DischargeSummary);
-    cxButton8->setText(printCaption(DischargeSummary));
+    manageui2(document);
+    cxButton8->setText(printCaption(document));
+}
+
+void Tf_RFA::cxButton16Click()
+{
+    chooseCompanion(DischargeSummary);
 }
 
 void Tf_RFA::cxButton17Click()
 {
-    m_save->prompt = false;
-    runSave();
-    if (storeDocument && !m_readOnly)
-        storeDocument(MedicalAbstract);
-    m_save->report = MedicalAbstract;
-    m_saved = false;
-    manageui2(MedicalAbstract);
-    cxButton8->setText(printCaption(MedicalAbstract));
+    chooseCompanion(MedicalAbstract);
 }
 
 void Tf_RFA::cxButton18Click()
 {
-    m_save->prompt = false;
-    runSave();
-    if (storeDocument && !m_readOnly)
-        storeDocument(ClinicalRecord);
-    m_save->report = ClinicalRecord;
-    m_saved = false;
-    manageui2(ClinicalRecord);
-    cxButton8->setText(printCaption(ClinicalRecord));
+    chooseCompanion(ClinicalRecord);
 }
 
 void Tf_RFA::cxButton19Click()
 {
-    m_save->prompt = false;
-    runSave();
-    if (storeDocument && !m_readOnly)
-        storeDocument(ObHistory);
-    m_save->report = ObHistory;
-    m_saved = false;
-    manageui2(ObHistory);
-    cxButton8->setText(printCaption(ObHistory));
+    chooseCompanion(ObHistory);
 }
 
 void Tf_RFA::cxButton12Click()

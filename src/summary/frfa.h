@@ -83,6 +83,9 @@ public:
     // Where the drugs page shows the label of the last generation itself; without it the window
     // shows the label above the page.
     std::function<void(const GenerationLabel &)> showGenerationLabel;
+    // The header has been filled for an admission: the orders and drugs pages take the admission
+    // (and whether it is discharged) from here.
+    std::function<void(qint64 hospitalRecordId, bool discharged)> admissionShown;
     // Companion documents, referrals and printing (their pages and storage come later).
     std::function<void()> loadDocuments;               // on showing: tb_medicine, GETREFFERALRECORD, REFERRALUI, GETICDRECORD
     std::function<void(int document)> storeDocument;   // a document's choice: SaveToDS, SaveToMedAbstract, SaveToPCR, SaveToOB, SaveCF3
@@ -216,6 +219,8 @@ private:
     void markChoice(int position);
     void onTabChanged(int index);
     void changePage(int to);
+    // A companion document's choice: silent save, its record stored, its pages shown.
+    void chooseCompanion(int document);
     void setPageContentWidget(int index, QWidget *content);
 
     // The save step with its conflict question; nothing in read-only mode.

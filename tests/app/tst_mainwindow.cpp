@@ -4,6 +4,7 @@
 #include "appinfo.h"
 #include "datamodule.h"
 #include "fchangepassword.h"
+#include "fdoctororder.h"
 #include "flogin.h"
 #include "fmain.h"
 #include "scriptedprompter.h"
@@ -105,7 +106,9 @@ private slots:
                 order << d->objectName();
                 QVERIFY(!d->isVisible());
             }
-        QCOMPARE(order, (QStringList{"f_ChangePassword", "f_Login", "f_RFA", "f_DoctorOrder", "f_Progress",
+        // The doctor's order dialog belongs to the orders page of the clinical summary window.
+        QCOMPARE(w.f_DoctorOrder->objectName(), QStringLiteral("f_DoctorOrder"));
+        QCOMPARE(order, (QStringList{"f_ChangePassword", "f_Login", "f_RFA", "f_Progress",
                                      "f_Report", "f_Meds", "f_Freq", "f_Route", "f_Users", "f_UserTemp",
                                      "f_Charges", "f_ChangeLogs", "f_UnpostRemarks", "f_brwICD"}));
         QCOMPARE(w.f_Login->objectName(), QStringLiteral("f_Login"));

@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(tb().recordCount(), 1);
         QCOMPARE(tb().asString("DRUGCODE"), QString("D1"));
         QCOMPARE(tb().asString("GENERATEDBY"), QString("DR. JUAN SANTOS"));
-        QVERIFY(out.view.label.visible);
+        QVERIFY(out.view.result.ok());
         // A fresh entry waits for the next medicine.
         QCOMPARE(entry().state(), DatasetState::Insert);
         QVERIFY(entry().isNull("DRUGCODE"));
@@ -411,6 +411,7 @@ private slots:
         int reloads = 0;
         dialog.onRecordReloaded = [&reloads](const DrugsView &) { ++reloads; };
         bool medsWhileShown = false;
+        QTimer::singleShot(10000, &dialog, [&] { dialog.reject(); }); // a failed check must not hang the test
         QTimer::singleShot(0, &dialog, [&] {
             medsWhileShown = dm().meds;
             // The picked medicine shows its library texts and price.
@@ -460,15 +461,18 @@ private slots:
         QCOMPARE(route.cxDBTextEdit1->maxLength(), 100);
 
         CatalogueEntry o = op();
+        bool focused = false;
         const Result r = o.addName(NameList::Route, [&] {
+            QTimer::singleShot(10000, &route, [&] { route.reject(); });
             QTimer::singleShot(0, &route, [&] {
-                QCOMPARE(QApplication::focusWidget(), route.cxDBTextEdit1);
+                focused = route.focusWidget() == route.cxDBTextEdit1;
                 QTest::keyClicks(route.cxDBTextEdit1, "nasal");
                 QTest::mouseClick(route.cxButton1, Qt::LeftButton);
             });
             return route.exec() == QDialog::Accepted;
         });
         QVERIFY(r.ok());
+        QVERIFY(focused);
         QCOMPARE(t->scalar("SELECT COUNT(*) FROM INV_ROUTE WHERE NAME = 'NASAL'").toInt(), 1);
     }
 };
