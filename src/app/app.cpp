@@ -10,6 +10,10 @@
 #include "fusers.h"
 #include "fusertemp.h"
 #include "fcharges.h"
+#include "drugspage.h"
+#include "ffreq.h"
+#include "fmeds.h"
+#include "froute.h"
 #include "orderspage.h"
 #include "sectionchecks.h"
 #include "unpost.h"
@@ -34,9 +38,9 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_RFA = new Tf_RFA(*m_dm, w.f_Main->session(), prompter, owner);
     w.f_Progress = new Tf_Progress(owner);
     w.f_Report = new Tf_Report(owner);
-    w.f_Meds = new Tf_Meds(owner);
-    w.f_Freq = new Tf_Freq(owner);
-    w.f_Route = new Tf_Route(owner);
+    w.f_Meds = new Tf_Meds(*m_dm, prompter, owner);
+    w.f_Freq = new Tf_Freq(*m_dm, owner);
+    w.f_Route = new Tf_Route(*m_dm, owner);
     Session &session = w.f_Main->session();
     w.f_Users = new Tf_Users(*m_dm, session, prompter, owner);
     w.f_UserTemp = new Tf_UserTemp(*m_dm, session, prompter, owner);
@@ -93,17 +97,26 @@ void App::wireSummaryWindow(Prompter &prompter)
     rfa.lockOrdersPage = [orders, dm](bool locked) {
         orders->setLocked(locked || summaryPosted(dm->ds(QStringLiteral("qry_RFA"))));
     };
-    rfa.admissionShown = [this, orders, main](qint64 id, bool discharged) {
+    auto *drugs = new DrugsPage(*dm, prompter);
+    drugs->setProgress(w.f_Progress);
+    drugs->setDialogs(w.f_Meds, w.f_Freq, w.f_Route);
+    rfa.setDrugsPage(drugs);
+    rfa.updateMedicineRecord = [drugs] { return drugs->UpdateExecute(); };
+    rfa.pageControls = [drugs](const QString &name) { return drugs->control(name); };
+    rfa.showGenerationLabel = [drugs](const GenerationLabel &l) { drugs->setGenerationLabel(l); };
+    rfa.lockDrugsPage = [drugs, dm](bool locked) {
+        drugs->setPosted(locked || summaryPosted(dm->ds(QStringLiteral("qry_RFA"))));
+    };
+    Tf_Charges *charges = w.f_Charges;
+    drugs->onShowCharges = [charges, &rfa](const DrugLine &line) {
+        charges->showCharges(rfa.refid, line.invid, line.generic);
+    };
+    rfa.admissionShown = [orders, drugs, main](qint64 id, bool discharged) {
         orders->setRefid(id);
         orders->setUser(main->userid(), main->username());
-        admissionShownExtra(id, discharged);
+        drugs->setAdmission(id, discharged);
+        drugs->setUser(main->userid(), main->username());
     };
-}
-
-void App::admissionShownExtra(qint64 id, bool discharged)
-{
-    Q_UNUSED(id);
-    Q_UNUSED(discharged);
 }
 
 App::~App()

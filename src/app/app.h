@@ -25,7 +25,6 @@ public:
 
 private:
     void wireSummaryWindow(Prompter &prompter);
-    void admissionShownExtra(qint64 id, bool discharged);
 
     std::unique_ptr<DataModule> m_dm;
     Windows m_windows;

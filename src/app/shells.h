@@ -19,9 +19,6 @@ public:
     };
 
 KIV_SHELL_WINDOW(Tf_Report, "f_Report", "Report")
-KIV_SHELL_WINDOW(Tf_Meds, "f_Meds", "Drugs and Medicines")
-KIV_SHELL_WINDOW(Tf_Freq, "f_Freq", "Add Frequency")
-KIV_SHELL_WINDOW(Tf_Route, "f_Route", "Add Route")
 KIV_SHELL_WINDOW(Tf_ChangeLogs, "f_ChangeLogs", "Update Logs")
 KIV_SHELL_WINDOW(Tf_brwICD, "f_brwICD", "Select ICD")
 

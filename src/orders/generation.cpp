@@ -62,24 +62,6 @@ Result reopenWith(Dataset &ds, const QString &clause, const QVariantList &values
     return r ? ds.open() : r;
 }
 
-// The return queries sum the returned amounts beside the quantities, so that a return takes its
-// money off the total as well as its units off the quantity.
-Result withReturnedAmount(Dataset &returns)
-{
-    if (returns.fieldIndex(S("AMOUNT")) >= 0 || returns.sql().isEmpty())
-        return Result::success();
-    QString select = returns.sql().first();
-    if (select.contains(S("AS AMOUNT"), Qt::CaseInsensitive))
-        return Result::success();
-    const QString qty = S("SUM(HIS_SALESRETURNDETAIL.QTY) AS QTY");
-    const int at = select.indexOf(qty, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return Result::failure(S("%1: the returned quantities are not where they were expected.").arg(returns.name()));
-    select.insert(at + qty.size(), S(", SUM(HIS_SALESRETURNDETAIL.AMOUNT) AS AMOUNT"));
-    returns.close();
-    return returns.setLine(0, select);
-}
-
 // Grids bound to a dataset hear nothing while it is walked; they re-read it once at the end.
 class ControlsOff {
 public:
@@ -233,11 +215,7 @@ double DrugsRecord::roundQty(double qty)
 Result DrugsRecord::openSources()
 {
     const QVariantList id{hospitalRecordId};
-    Result r = withReturnedAmount(m_dm.ds(S("brw_ReturnItems")));
-    if (r)
-        r = withReturnedAmount(m_dm.ds(S("brw_RetNoGeneric")));
-    if (r)
-        r = reopenWith(m_dm.ds(S("brw_Items")), S(itemsClause), id);
+    Result r = reopenWith(m_dm.ds(S("brw_Items")), S(itemsClause), id);
     if (r)
         r = reopenWith(m_dm.ds(S("brw_ReturnItems")), S(returnItemsClause), id);
     if (r)
@@ -253,11 +231,6 @@ GenerationOutcome DrugsRecord::GenerateExecute()
 {
     GenerationOutcome out;
     out.result = openSources();
-    if (out.result) {
-        // The stored rows of the admission, for the generation data of items not on screen.
-        const QString clause = S("where HIS_PHICDRUGS.HOSPID = ? AND HIS_PHICDRUGS.CANCELLED='N'");
-        out.result = reopenWith(m_dm.ds(S("brw_phicdrugs")), clause, {hospitalRecordId});
-    }
     if (!out.result) {
         out.status = GenerationOutcome::Failed;
         return out;
@@ -306,14 +279,27 @@ Result DrugsRecord::mergeLibraryItems(GenerationOutcome &out)
     const QHash<qint64, ItemSales> sales = sumSales(items, m_dm.ds(S("brw_ReturnItems")));
     QHash<ItemKey, int> onScreen = indexRows(tb);
 
-    // Generation data of the stored rows, by item.
-    const Dataset &stored = m_dm.ds(S("brw_phicdrugs"));
+    // Generation data of the admission's stored rows, by item, for items that get a new row
+    // (an item with a stored row is normally on screen already). Rows without generation data
+    // would give the same as no row.
+    Dataset &stored = m_dm.ds(S("brw_phicdrugs"));
     QHash<qint64, int> storedRow;
-    const int sInv = stored.fieldIndex(S("INVID"));
-    for (int r = 0; r < stored.recordCount(); ++r) {
-        const QVariant inv = stored.rowValue(r, sInv);
-        if (!inv.isNull() && !storedRow.contains(inv.toLongLong()))
-            storedRow.insert(inv.toLongLong(), r);
+    bool appending = false;
+    for (auto it = sales.cbegin(); it != sales.cend() && !appending; ++it)
+        appending = it->netQty() > 0 && !onScreen.contains(ItemKey(it.key(), false));
+    if (appending) {
+        const QString clause = S("where HIS_PHICDRUGS.HOSPID = ? AND HIS_PHICDRUGS.CANCELLED='N' AND "
+                                 "HIS_PHICDRUGS.INVID IS NOT NULL AND (HIS_PHICDRUGS.DATEGENERATED IS NOT NULL OR "
+                                 "HIS_PHICDRUGS.GENERATEDBY IS NOT NULL)");
+        Result r = reopenWith(stored, clause, {hospitalRecordId});
+        if (!r)
+            return r;
+        const int sInv = stored.fieldIndex(S("INVID"));
+        for (int row = 0; row < stored.recordCount(); ++row) {
+            const qint64 inv = stored.rowValue(row, sInv).toLongLong();
+            if (!storedRow.contains(inv))
+                storedRow.insert(inv, row);
+        }
     }
     // The signed-in user's name, and the server time as it was read last.
     const Dataset &me = m_dm.ds(S("brw_user1"));
