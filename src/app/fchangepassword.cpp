@@ -1,5 +1,7 @@
 #include "fchangepassword.h"
 
+#include "dialogpanel.h"
+
 #include "loginop.h"
 #include "passwordfield.h"
 #include "prompter.h"
@@ -62,21 +64,10 @@ Tf_ChangePassword::Tf_ChangePassword(Prompter &prompter, QWidget *parent) : QDia
     bottom->addStretch();
     bottom->addWidget(cxButton1);
 
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setBackgroundRole(QPalette::Base);
-    panel->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(20, 16, 20, 14);
-    layout->setSpacing(14);
+    auto *layout = addDialogPanel(this, QMargins(20, 16, 20, 14), 14, true);
     layout->addLayout(grid);
     layout->addLayout(bottom);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString Tf_ChangePassword::mismatchText()

@@ -1,5 +1,7 @@
 #include "flogin.h"
 
+#include "dialogpanel.h"
+
 #include "appinfo.h"
 #include "fchangepassword.h"
 #include "passwordfield.h"
@@ -74,24 +76,11 @@ Tf_Login::Tf_Login(DataModule &dm, Session &session, Prompter &prompter, Tf_Chan
     footerRow->addStretch();
     footerRow->addWidget(footer);
 
-    // The controls sit on a light bordered panel, so that the dialog stands out from the
-    // window behind it even where the desktop draws no frame.
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setBackgroundRole(QPalette::Base);
-    panel->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(20, 14, 20, 8);
-    layout->setSpacing(12);
+    auto *layout = addDialogPanel(this, QMargins(20, 14, 20, 8), 12, true);
     layout->addWidget(hint);
     layout->addLayout(grid);
     layout->addLayout(footerRow);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool Tf_Login::login()

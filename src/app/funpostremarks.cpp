@@ -1,5 +1,7 @@
 #include "funpostremarks.h"
 
+#include "dialogpanel.h"
+
 #include "prompter.h"
 #include "unpost.h"
 
@@ -48,21 +50,11 @@ Tf_UnpostRemarks::Tf_UnpostRemarks(DataModule &, Session &, Prompter &prompter, 
     buttons->addWidget(cxButton1);
     buttons->addWidget(cxButton2);
 
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setBackgroundRole(QPalette::Base);
-    panel->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(10);
+    auto *layout = addDialogPanel(this, QMargins(16, 12, 16, 12), 10, false);
     layout->addWidget(cxLabel1);
     layout->addWidget(cxMemo1, 1);
     layout->addLayout(buttons);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
 }
 
 QString Tf_UnpostRemarks::remarks() const

@@ -1,5 +1,7 @@
 #include "fusertemp.h"
 
+#include "dialogpanel.h"
+
 #include "datamodule.h"
 #include "passwordfield.h"
 #include "prompter.h"
@@ -157,21 +159,10 @@ Tf_UserTemp::Tf_UserTemp(DataModule &dm, Session &, Prompter &prompter, QWidget 
     buttons->addWidget(cxButton3);
     buttons->addWidget(cxButton2);
 
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setBackgroundRole(QPalette::Base);
-    panel->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(20, 16, 20, 14);
-    layout->setSpacing(16);
+    auto *layout = addDialogPanel(this, QMargins(20, 16, 20, 14), 16, true);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 Dataset &Tf_UserTemp::row() const

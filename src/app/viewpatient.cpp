@@ -40,13 +40,6 @@ const char *const companions[] = {"qry_DisSum", "qry_OB", "qry_MedAbs", "qry_PCR
 const char *const editables[] = {"qry_HospRec", "qry_RFA",   "qry_DisSum", "qry_OB",
                                  "qry_MedAbs",  "qry_PCR",   "qry_CF3",    "qry_RecordHolder"};
 
-Result reopenWith(Dataset &ds, const QString &clause, const QVariantList &values)
-{
-    ds.close();
-    Result r = ds.setSlot(clause, values);
-    return r ? ds.open() : r;
-}
-
 // Edit mode on the first row; on a query that returned no row, a new row instead.
 Result editOrAppend(Dataset &ds)
 {

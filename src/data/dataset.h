@@ -237,6 +237,27 @@ private:
     quint64 m_generation = 0;
 };
 
+// Closes the dataset, fills its WHERE slot with `clause` and `values`, and opens it again.
+inline Result reopenWith(Dataset &ds, const QString &clause, const QVariantList &values = {})
+{
+    ds.close();
+    Result r = ds.setSlot(clause, values);
+    return r ? ds.open() : r;
+}
+
+// While it lives, grids and editors bound to the dataset hear nothing; they re-read it once at
+// the end (for long loops over the rows).
+class ControlsOff {
+public:
+    explicit ControlsOff(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsOff() { m_ds.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    Dataset &m_ds;
+};
+
 // A stored date-time (QDateTime, canonical text or the packed form datasets keep) as the integer
 // yyyyMMddHHmmsszzz; 0 for no value.
 qint64 packedDateTime(const QVariant &stored);

@@ -12,13 +12,6 @@ QString S(const char *text)
     return QString::fromLatin1(text);
 }
 
-Result reopenWith(Dataset &ds, const QString &clause, const QVariantList &values = {})
-{
-    ds.close();
-    Result r = ds.setSlot(clause, values);
-    return r ? ds.open() : r;
-}
-
 bool blank(const QVariant &v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();

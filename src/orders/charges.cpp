@@ -11,13 +11,6 @@ namespace {
 const QString kSale = QStringLiteral("A");
 const QString kReturn = QStringLiteral("B");
 
-Result reopenWith(Dataset &ds, const QString &clause, const QVariantList &values)
-{
-    ds.close();
-    Result r = ds.setSlot(clause, values);
-    return r ? ds.open() : r;
-}
-
 // One line of brw_Charges or brw_Return appended to tb_Charges.
 Result appendLine(Dataset &to, const Dataset &from, const QString &dateField, const QString &order)
 {

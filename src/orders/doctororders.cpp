@@ -16,13 +16,6 @@ QString flag(const Dataset &ds, const QString &field)
     return ds.asString(field).trimmed();
 }
 
-Result reopenWith(Dataset &ds, const QString &clause, const QVariantList &values)
-{
-    ds.close();
-    Result r = ds.setSlot(clause, values);
-    return r ? ds.open() : r;
-}
-
 } // namespace
 
 DoctorOrders::DoctorOrders(DataModule &dm, Prompter &prompter, qint64 userid, const QString &username)

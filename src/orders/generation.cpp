@@ -55,25 +55,6 @@ QString storedName(const char *column)
     return names.value(S(column), S(column));
 }
 
-Result reopenWith(Dataset &ds, const QString &clause, const QVariantList &values)
-{
-    ds.close();
-    Result r = ds.setSlot(clause, values);
-    return r ? ds.open() : r;
-}
-
-// Grids bound to a dataset hear nothing while it is walked; they re-read it once at the end.
-class ControlsOff {
-public:
-    explicit ControlsOff(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsOff() { m_ds.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    Dataset &m_ds;
-};
-
 // The progress window, closed however generation ends.
 class ProgressScope {
 public:

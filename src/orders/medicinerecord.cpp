@@ -34,18 +34,6 @@ constexpr Copy copies[] = {
     {"INVID", "INVID"},
 };
 
-// Grids bound to a dataset hear nothing while it is walked; they re-read it once at the end.
-class ControlsOff {
-public:
-    explicit ControlsOff(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsOff() { m_ds.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    Dataset &m_ds;
-};
-
 // The progress window is closed however the loop ends.
 class ProgressShown {
 public:
