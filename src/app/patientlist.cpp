@@ -97,7 +97,8 @@ SearchOutcome PatientListSearch::search(const SearchRequest &request)
     const ListCondition rfaCond = listCondition(QStringLiteral("HOSP."), request.mode, column, from, to, request.text);
     out.result = rfa.setSlot(rfaCond.clause, rfaCond.values);
     if (out.result)
-        out.result = rfa.open();
+        // Only the classification's columns are kept: the status query is wide and long.
+        out.result = rfa.openKeeping({QStringLiteral("ID"), QStringLiteral("HOSPITALRECORDID"), QStringLiteral("CF4POSTED")});
     if (!out.result)
         return out;
 

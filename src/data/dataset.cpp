@@ -514,6 +514,10 @@ Result Dataset::open()
                 continue;
             return Result::failure(QStringLiteral("%1: the query returns no column %2.").arg(m_name, m_fields[f].name));
         }
+        if (!m_keepOnly.isEmpty())
+            for (int c = 0; c < ncols; ++c)
+                if (target[c] >= 0 && !m_keepOnly.contains(target[c]))
+                    target[c] = -1;
 
         const int nfields = m_fields.size();
         const FieldDef *fieldsData = m_fields.constData();
@@ -576,6 +580,17 @@ Result Dataset::open()
         emit currentChanged(m_current);
     }
     return Result::success();
+}
+
+Result Dataset::openKeeping(const QStringList &fields)
+{
+    close();
+    for (const QString &f : fields)
+        if (fieldIndex(f) >= 0)
+            m_keepOnly.insert(fieldIndex(f));
+    Result r = open();
+    m_keepOnly.clear();
+    return r;
 }
 
 Result Dataset::openEmpty(const QString &clause)

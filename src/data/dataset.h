@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -114,6 +115,9 @@ public:
     Result open();
     void close();
     Result reopen() { close(); return open(); }
+    // Opens keeping only the named fields' values (the others read as null): for a look-up over
+    // many rows of a wide query that needs a few of its columns. A later open keeps all again.
+    Result openKeeping(const QStringList &fields);
     // Empty-open: a filter that matches no row ("WHERE ID = 0"), ready for append.
     Result openEmpty(const QString &clause = QStringLiteral("WHERE ID = 0"));
     bool isOpen() const { return m_state != DatasetState::Inactive; }
@@ -235,6 +239,7 @@ private:
     QStringList m_indexFields;
     int m_controlsDisabled = 0;
     quint64 m_generation = 0;
+    QSet<int> m_keepOnly; // while openKeeping() opens: the fields whose values are kept
 };
 
 // Closes the dataset, fills its WHERE slot with `clause` and `values`, and opens it again.

@@ -125,6 +125,18 @@ private slots:
         QCOMPARE(t->scalar("SELECT CREATEDDATETIME FROM USERADMIN").toString(), QStringLiteral("2026-02-01 07:05:00.000"));
     }
 
+    void openKeepingHoldsOnlyTheNamedFieldsUntilTheNextOpen()
+    {
+        addUser("kept", "KEPT");
+        Dataset &q = user();
+        QVERIFY(q.openKeeping({"ID", "NAME"}));
+        QCOMPARE(q.asString("NAME"), QStringLiteral("KEPT"));
+        QVERIFY(q.value("ID").toLongLong() > 0);
+        QVERIFY(q.isNull("LOGINNAME"));
+        QVERIFY(q.reopen());
+        QCOMPARE(q.asString("LOGINNAME"), QStringLiteral("kept"));
+    }
+
     void editWritesOnlyTheChangedRow()
     {
         const qint64 a = addUser("a", "A");
