@@ -230,6 +230,10 @@ bool UsersOperation::finish(bool adding, const QString &searchText)
             r = u.setValue(QStringLiteral("CREATEDDATETIME"), now);
         if (r)
             r = u.setValue(QStringLiteral("CANCELLED"), QStringLiteral("N"));
+        // A right left unticked is stored as "N", as a box ticked off would be.
+        for (const QString &right : {QStringLiteral("UNPOSTKIV"), QStringLiteral("PHARMACYACCESS")})
+            if (r && u.asString(right).isEmpty())
+                r = u.setValue(right, QStringLiteral("N"));
     } else if (r) {
         r = u.setValue(QStringLiteral("UPDATEDBY"), m_session.userid());
         if (r)

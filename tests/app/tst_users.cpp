@@ -425,7 +425,7 @@ private slots:
         QCOMPARE(column("NAME", id).toString(), QString(60, 'N'));
         QCOMPARE(column("PFID", id).toLongLong(), drCruz);
         QCOMPARE(column("UNPOSTKIV", id).toString(), QStringLiteral("Y"));
-        QVERIFY(column("PHARMACYACCESS", id).isNull());
+        QCOMPARE(column("PHARMACYACCESS", id).toString(), QStringLiteral("N")); // left unticked
         QCOMPARE(column("CREATEDBY", id).toLongLong(), ids["ADMIN"]);
         QCOMPARE(users().asString("LOGINNAME"), QStringLiteral("NEWBIE-123"));
     }
