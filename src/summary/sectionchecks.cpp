@@ -1,4 +1,5 @@
 #include "sectionchecks.h"
+#include "checklists.h"
 
 #include "datamodule.h"
 #include "dbeditors.h"
@@ -90,25 +91,28 @@ const QVector<CheckRow> &sectionCheckTable()
     return table;
 }
 
+// The checklists' own tables name the boxes; the checks and page states walk the same lists.
 const QStringList &reviewOfSystemsColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "ALTEREDMENTALSENSORIUM ABDOMINALCRAMP ANOREXIA BLEEDINGGUMS BODYWEAKNESS BLURREDVISION CHESTPAIN "
-        "CONSTIPATION COUGH DIARRHEA DIZZINESS DYSPHAGIA DYSPNEA DYSURIA EPISTAXIS FEVER FREQOFURINATION HEADACHE "
-        "HEMATURIA HEMATEMESIS HEMOPTYSIS IRRITABILITY JAUNDICE LOWEREXTREMITYEDEMA MYALGIA ORTHOPNEA PALPITATIONS "
-        "SEIZURES SKINRASHES STOOLBLOODY SWEATS URGENCYOFURINATION VOMITING WEIGHTLOSS PAIN PERTINENT_OTHERS")
-                                        .split(QLatin1Char(' '));
+    static const QStringList cols = [] {
+        QStringList c;
+        for (const SymptomBox &box : checklist::symptomBoxes())
+            c << QString::fromLatin1(box.column);
+        return c;
+    }();
     return cols;
 }
 
 const QStringList &pastMedicalHistoryColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "PMH_ASTHMA PMH_CANCERTUMOR PMH_CHRONICCOUGH PMH_DIABETES PMH_ENDOCRINE PMH_EYEPROBLEMS PMH_FAINTINGSPELLS "
-        "PMH_FREQHEADACHES PMH_HEARTPROBLEMS PMH_HERNIA PMH_HIGHCHOLES PMH_HIGHBLOOD PMH_JOINTPAINS "
-        "PMH_KIDNEYPROBLEMS PMH_MALARIA PMH_MENTALDISORDER PMH_NOSETHROAT PMH_OPERATIONS PMH_OTHERLUND "
-        "PMH_STOMACHPAINS PMH_RHEUMATIC PMH_SEXUALLYTRANS PMH_TUBERCULOSIS PMH_TYPHOIDFEVER")
-                                        .split(QLatin1Char(' '));
+    // The disease boxes: every past-history box but "Others", which adds its free text instead.
+    static const QStringList cols = [] {
+        QStringList c;
+        for (const PastHistoryBox &box : checklist::pastHistoryBoxes())
+            if (box.historyText && *box.historyText)
+                c << QString::fromLatin1(box.column);
+        return c;
+    }();
     return cols;
 }
 
