@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-odbc
   unixodbc unixodbc-dev tdsodbc
   libgl1-mesa-dev libxkbcommon-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wine fonts-liberation
   libbenchmark-dev
   xvfb xauth imagemagick poppler-utils
 )
