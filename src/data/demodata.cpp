@@ -185,7 +185,8 @@ const Physician kPhysicians[] = {
 };
 
 // The demo accounts (USERADMIN, ID = position + 1). `physician` is the HIS_PHYSICIANSLIST ID
-// (PFID), 0 for users who are not physicians. The README lists these sign-ins.
+// (PFID), 0 for users who are not physicians. Sign-in names are in capitals, as the credentials
+// dialog stores them (sign-in itself is case sensitive). The README lists these sign-ins.
 struct Account {
     const char *login;
     const char *password;
@@ -198,14 +199,14 @@ struct Account {
 };
 
 const Account kAccounts[] = {
-    {"admin", "admin123", "SYSTEM ADMINISTRATOR", 0, true, false, false, false},
-    {"drsantos", "santos123", "JOSE M. SANTOS, MD", 1, false, true, false, false},
-    {"drreyes", "reyes123", "MARIA L. REYES, MD", 2, false, false, false, false},
-    {"drcruz", "cruz123", "ANTONIO B. CRUZ, MD", 3, false, false, false, false},
-    {"drmendoza", "mendoza123", "TERESITA G. MENDOZA, MD", 4, false, true, false, false},
-    {"pharmacy", "pharma123", "LORNA D. SALAZAR, RPH", 0, false, false, true, false},
-    {"nurse", "nurse123", "ANA P. LIM, RN", 0, false, false, false, false},
-    {"former", "former123", "VICENTE O. MACARAEG, MD", 13, false, true, false, true},
+    {"ADMIN", "admin123", "SYSTEM ADMINISTRATOR", 0, true, false, false, false},
+    {"DRSANTOS", "santos123", "JOSE M. SANTOS, MD", 1, false, true, false, false},
+    {"DRREYES", "reyes123", "MARIA L. REYES, MD", 2, false, false, false, false},
+    {"DRCRUZ", "cruz123", "ANTONIO B. CRUZ, MD", 3, false, false, false, false},
+    {"DRMENDOZA", "mendoza123", "TERESITA G. MENDOZA, MD", 4, false, true, false, false},
+    {"PHARMACY", "pharma123", "LORNA D. SALAZAR, RPH", 0, false, false, true, false},
+    {"NURSE", "nurse123", "ANA P. LIM, RN", 0, false, false, false, false},
+    {"FORMER", "former123", "VICENTE O. MACARAEG, MD", 13, false, true, false, true},
 };
 constexpr int kAdminUser = 1;
 // Users who post clinical summaries in the demo (UNPOSTKIV "Y", not cancelled).

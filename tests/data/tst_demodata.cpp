@@ -118,11 +118,11 @@ private slots:
         QTest::addColumn<QString>("pharmacy");
         QTest::addColumn<bool>("physician");
         QTest::addColumn<QString>("cancelled");
-        QTest::newRow("administrator") << "admin" << "admin123" << "Y" << "N" << "N" << false << "N";
-        QTest::newRow("physician who posts") << "drsantos" << "santos123" << "N" << "Y" << "N" << true << "N";
-        QTest::newRow("physician who does not post") << "drreyes" << "reyes123" << "N" << "N" << "N" << true << "N";
-        QTest::newRow("pharmacy") << "pharmacy" << "pharma123" << "N" << "N" << "Y" << false << "N";
-        QTest::newRow("cancelled") << "former" << "former123" << "N" << "Y" << "N" << true << "Y";
+        QTest::newRow("administrator") << "ADMIN" << "admin123" << "Y" << "N" << "N" << false << "N";
+        QTest::newRow("physician who posts") << "DRSANTOS" << "santos123" << "N" << "Y" << "N" << true << "N";
+        QTest::newRow("physician who does not post") << "DRREYES" << "reyes123" << "N" << "N" << "N" << true << "N";
+        QTest::newRow("pharmacy") << "PHARMACY" << "pharma123" << "N" << "N" << "Y" << false << "N";
+        QTest::newRow("cancelled") << "FORMER" << "former123" << "N" << "Y" << "N" << true << "Y";
     }
 
     void accounts()
