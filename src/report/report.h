@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -53,7 +54,7 @@ private:
 // A simple in-memory source (tests, fixed rows).
 class TableSource : public DataSource {
 public:
-    explicit TableSource(QStringList fields = {}) : m_fields(std::move(fields)) {}
+    explicit TableSource(QStringList fields = {});
     void addRow(const QHash<QString, QString> &values); // keys: field names (any case)
     void setCurrentRow(int row) { m_current = row; }
     int rowCount() const override { return m_rows.size(); }
@@ -63,6 +64,7 @@ public:
 
 private:
     QStringList m_fields;
+    QSet<QString> m_known;                 // upper-cased field names
     QList<QHash<QString, QString>> m_rows; // keys upper-cased
     int m_current = 0;
 };
@@ -163,6 +165,7 @@ struct Item {
     // Text
     QString text;          // the resolved content
     QStringList lines;     // the content broken into the lines the paint routine draws
+    QList<bool> lineWrapped; // per line: true when word wrap ended it (justified text spreads it)
     FontSpec font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Top;
@@ -190,6 +193,14 @@ struct Report {
 };
 
 Report layout(const Template &tpl, const DataSources &sources, const LayoutOptions &options = {});
+
+// Text that prints as it is when put into TemplateObject::text (a "[" is doubled, so no part of
+// it is read as a binding).
+QString literalText(const QString &text);
+
+// Text boxes keep their text this far inside the box: left and right, top and bottom (mm).
+constexpr double kTextPaddingX = 25.4 * 2 / 96;
+constexpr double kTextPaddingY = 25.4 / 96;
 
 // ------------------------------------------------------------------------------------------------
 // Output

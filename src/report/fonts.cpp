@@ -1,0 +1,152 @@
+// The free fonts that stand in for the forms' Windows fonts, and the engine's font cache.
+#include "report_p.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+#include <memory>
+#include <unordered_map>
+
+namespace kiv::report {
+
+namespace {
+
+struct StandIn {
+    const char *templateFamily;
+    const char *family; // the family the files register
+    std::initializer_list<const char *> files;
+};
+
+// Tahoma from Wine's fonts; Arial and Arial Narrow from the metric-compatible Liberation fonts.
+const StandIn kStandIns[] = {
+    {"Tahoma", "Tahoma", {"tahoma.ttf", "tahomabd.ttf"}},
+    {"Arial",
+     "Liberation Sans",
+     {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+      "LiberationSans-BoldItalic.ttf"}},
+    {"Arial Narrow",
+     "Liberation Sans Narrow",
+     {"LiberationSansNarrow-Regular.ttf", "LiberationSansNarrow-Bold.ttf", "LiberationSansNarrow-Italic.ttf",
+      "LiberationSansNarrow-BoldItalic.ttf"}},
+};
+
+QStringList fontFolders()
+{
+    QStringList dirs;
+    if (QCoreApplication::instance())
+        dirs << QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
+    dirs << QStringLiteral("/usr/share/wine/fonts") << QStringLiteral("/usr/share/fonts/truetype/liberation")
+         << QStringLiteral("/usr/share/fonts/truetype/msttcorefonts");
+    return dirs;
+}
+
+QString findFontFile(const QStringList &dirs, const char *file)
+{
+    for (const QString &dir : dirs) {
+        const QString path = dir + QLatin1Char('/') + QLatin1String(file);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+struct Registry {
+    bool done = false;
+    bool ok = false;
+    QHash<QString, QString> families; // upper-cased template family -> registered family
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+bool registerFonts()
+{
+    Registry &r = registry();
+    if (r.done)
+        return r.ok;
+    r.done = true;
+    r.ok = true;
+    const QStringList dirs = fontFolders();
+    for (const StandIn &s : kStandIns) {
+        QString family = QLatin1String(s.family);
+        for (const char *file : s.files) {
+            const QString path = findFontFile(dirs, file);
+            const int id = path.isEmpty() ? -1 : QFontDatabase::addApplicationFont(path);
+            if (id < 0) {
+                r.ok = false;
+                qWarning("report: font file %s not found or not loadable; text falls back on another font", file);
+                continue;
+            }
+            const QStringList names = QFontDatabase::applicationFontFamilies(id);
+            if (!names.isEmpty())
+                family = names.first();
+        }
+        r.families.insert(QString::fromLatin1(s.templateFamily).toUpper(), family);
+    }
+    return r.ok;
+}
+
+QString fontFamily(const QString &templateFamily)
+{
+    registerFonts();
+    return registry().families.value(templateFamily.trimmed().toUpper(), templateFamily);
+}
+
+namespace detail {
+
+namespace {
+
+struct SpecKey {
+    QString family;
+    double size;
+    bool bold;
+    bool italic;
+    bool operator==(const SpecKey &o) const
+    {
+        return size == o.size && bold == o.bold && italic == o.italic && family == o.family;
+    }
+};
+
+struct SpecKeyHash {
+    size_t operator()(const SpecKey &k) const
+    {
+        return qHash(k.family) ^ qHash(k.size) ^ (size_t(k.bold) << 1) ^ (size_t(k.italic) << 2);
+    }
+};
+
+} // namespace
+
+const FontEntry &fontEntry(const FontSpec &spec)
+{
+    static std::unordered_map<SpecKey, std::unique_ptr<FontEntry>, SpecKeyHash> cache;
+    const SpecKey key{spec.family, spec.size, spec.bold, spec.italic};
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it->second;
+
+    auto entry = std::make_unique<FontEntry>();
+    QFont font(fontFamily(spec.family));
+    font.setPixelSize(qMax(1, qRound(spec.size * kUnitsPerPoint)));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    entry->font = font;
+    entry->metrics = QFontMetricsF(font);
+    entry->ascentMm = entry->metrics.ascent() * kMmPerUnit;
+    entry->lineHeightMm = entry->metrics.lineSpacing() * kMmPerUnit;
+    const FontEntry &ref = *entry;
+    cache.emplace(key, std::move(entry));
+    return ref;
+}
+
+} // namespace detail
+
+} // namespace kiv::report

@@ -1,0 +1,398 @@
+// Layout: a template and its data sources become sheets of positioned items.
+#include "report_p.h"
+
+#include <QTextLayout>
+
+namespace kiv::report {
+
+using namespace detail;
+
+QList<const Item *> LaidOutPage::find(const QString &objectName) const
+{
+    QList<const Item *> found;
+    for (const Item &item : items)
+        if (item.objectName.compare(objectName, Qt::CaseInsensitive) == 0)
+            found.append(&item);
+    return found;
+}
+
+namespace {
+
+constexpr double kEpsilon = 1e-6;
+
+// A token with its source found once per layout.
+struct Piece {
+    Token::Kind kind = Token::Literal;
+    QString text;
+    DataSource *source = nullptr; // null: the binding prints nothing
+    QString field;
+};
+
+struct CompiledObject {
+    const TemplateObject *obj = nullptr;
+    QList<Piece> pieces;          // Text
+    DataSource *markSource = nullptr; // Mark
+    QString markField;
+    const FontEntry *font = nullptr;
+    QString imagePath;            // Picture
+};
+
+struct CompiledBand {
+    const Band *band = nullptr;
+    DataSource *source = nullptr;
+    QList<CompiledObject> objects;
+};
+
+struct Context {
+    DataSource *bandSource = nullptr;
+    int row = -1;
+};
+
+struct BandInstance {
+    QList<Item> items; // relative to the band's top-left corner
+    double height = 0;
+};
+
+class Engine {
+public:
+    Engine(const DataSources &sources, const LayoutOptions &options)
+        : m_sources(sources), m_options(options),
+          m_date(options.today.toString(QStringLiteral("MM/dd/yyyy")))
+    {
+    }
+
+    void layoutPage(const TemplatePage &page, int pageIndex, Report *report);
+
+private:
+    CompiledObject compile(const TemplateObject &obj);
+    QString fieldText(DataSource *source, const QString &field, const Context &ctx) const;
+    Item makeItem(const CompiledObject &co, const Context &ctx) const;
+    BandInstance buildBand(const CompiledBand &cb, const Context &ctx) const;
+    QString resolveImage(const QString &name) const
+    {
+        return (name.isEmpty() || !m_options.resolveImage) ? QString() : m_options.resolveImage(name);
+    }
+
+    const DataSources &m_sources;
+    const LayoutOptions &m_options;
+    const QString m_date;
+};
+
+CompiledObject Engine::compile(const TemplateObject &obj)
+{
+    CompiledObject co;
+    co.obj = &obj;
+    switch (obj.kind) {
+    case ObjectKind::Text: {
+        co.font = &fontEntry(obj.font);
+        QList<Token> tokens;
+        parseText(obj.text, &tokens); // lenient: text set by the program prints as it stands
+        co.pieces.reserve(tokens.size());
+        for (const Token &t : tokens) {
+            Piece p{t.kind, t.text, nullptr, t.field};
+            if (t.kind == Token::Field) {
+                DataSource *src = m_sources.find(t.source);
+                if (src && src->hasField(t.field))
+                    p.source = src;
+            }
+            co.pieces.append(std::move(p));
+        }
+        break;
+    }
+    case ObjectKind::Mark: {
+        QString source, field;
+        if (parseMarkField(obj.field, &source, &field)) {
+            DataSource *src = m_sources.find(source);
+            if (src && src->hasField(field)) {
+                co.markSource = src;
+                co.markField = field;
+            }
+        }
+        break;
+    }
+    case ObjectKind::Picture:
+        co.imagePath = resolveImage(obj.image);
+        break;
+    case ObjectKind::Line:
+    case ObjectKind::Rect:
+        break;
+    }
+    return co;
+}
+
+QString Engine::fieldText(DataSource *source, const QString &field, const Context &ctx) const
+{
+    if (!source)
+        return {};
+    const int row = source == ctx.bandSource ? ctx.row : source->currentRow();
+    if (row < 0 || row >= source->rowCount())
+        return {};
+    return source->text(row, field);
+}
+
+// Breaks a text into the lines that are drawn; with wrap, at word boundaries within the width
+// (a word longer than the width is broken where it must).
+void breakLines(Item *item, const FontEntry &fe, bool wrap)
+{
+    if (item->text.isEmpty())
+        return;
+    const double width = qMax(1.0, (item->rect.width() - 2 * kTextPaddingX) * kUnitsPerMm);
+    const QStringList paragraphs = item->text.split(QLatin1Char('\n'));
+    for (const QString &para : paragraphs) {
+        if (!wrap || para.isEmpty() || fe.metrics.horizontalAdvance(para) <= width) {
+            item->lines.append(para);
+            item->lineWrapped.append(false);
+            continue;
+        }
+        QTextLayout tl(para, fe.font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        tl.setTextOption(option);
+        tl.beginLayout();
+        QList<QPair<int, int>> spans;
+        for (;;) {
+            QTextLine line = tl.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            spans.append({line.textStart(), line.textLength()});
+        }
+        tl.endLayout();
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            QString s = para.mid(spans[i].first, spans[i].second);
+            qsizetype end = s.size();
+            while (end > 0 && s.at(end - 1).isSpace())
+                --end;
+            s.truncate(end);
+            item->lines.append(s);
+            item->lineWrapped.append(i + 1 < spans.size());
+        }
+    }
+}
+
+double textHeight(const Item &item, const FontEntry &fe)
+{
+    const qsizetype n = item.lines.size();
+    if (n == 0)
+        return 0;
+    return n * fe.lineHeightMm + (n - 1) * item.lineSpacing + 2 * kTextPaddingY;
+}
+
+Item Engine::makeItem(const CompiledObject &co, const Context &ctx) const
+{
+    const TemplateObject &obj = *co.obj;
+    Item item;
+    item.rect = obj.rect;
+    item.objectName = obj.name;
+    item.lineWidth = obj.lineWidth;
+    switch (obj.kind) {
+    case ObjectKind::Text: {
+        item.kind = Item::Text;
+        item.font = obj.font;
+        item.align = obj.align;
+        item.valign = obj.valign;
+        item.underlines = obj.underlines;
+        item.lineSpacing = obj.lineSpacing;
+        item.frame = obj.frame;
+        QString text;
+        for (const Piece &p : co.pieces) {
+            switch (p.kind) {
+            case Token::Literal:
+                text += p.text;
+                break;
+            case Token::Date:
+                text += m_date;
+                break;
+            case Token::Field:
+                text += fieldText(p.source, p.field, ctx);
+                break;
+            }
+        }
+        if (text.contains(QLatin1Char('\r'))) {
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        }
+        item.text = std::move(text);
+        breakLines(&item, *co.font, obj.wordWrap);
+        if (obj.stretch != Stretch::Fixed)
+            item.rect.setHeight(qMax(obj.rect.height(), textHeight(item, *co.font)));
+        break;
+    }
+    case ObjectKind::Mark:
+        item.kind = Item::Mark;
+        item.font = obj.font;
+        item.frame = obj.frame;
+        item.text = fieldText(co.markSource, co.markField, ctx);
+        item.checked = item.text.trimmed() == QLatin1String("P");
+        break;
+    case ObjectKind::Line:
+        item.kind = Item::Line;
+        break;
+    case ObjectKind::Rect:
+        item.kind = Item::Rect;
+        break;
+    case ObjectKind::Picture:
+        item.kind = Item::Picture;
+        item.imagePath = co.imagePath;
+        break;
+    }
+    return item;
+}
+
+BandInstance Engine::buildBand(const CompiledBand &cb, const Context &ctx) const
+{
+    BandInstance inst;
+    inst.height = cb.band->height;
+    inst.items.reserve(cb.objects.size());
+    for (const CompiledObject &co : cb.objects) {
+        Item item = makeItem(co, ctx);
+        item.band = cb.band->name;
+        item.row = ctx.bandSource ? ctx.row : -1;
+        if (co.obj->kind == ObjectKind::Text && co.obj->stretch != Stretch::Fixed)
+            inst.height = qMax(inst.height, item.rect.bottom());
+        inst.items.append(std::move(item));
+    }
+    for (qsizetype i = 0; i < cb.objects.size(); ++i) {
+        if (cb.objects.at(i).obj->stretch != Stretch::BandMax)
+            continue;
+        QRectF &r = inst.items[i].rect;
+        if (inst.height > r.top())
+            r.setHeight(qMax(r.height(), inst.height - r.top()));
+    }
+    return inst;
+}
+
+// Places bands down the sheets of one designed page.
+class SheetFlow {
+public:
+    SheetFlow(Report *report, const TemplatePage &page, int pageIndex, const QList<BandInstance> &footers)
+        : m_report(report), m_page(page), m_pageIndex(pageIndex), m_footers(footers)
+    {
+        const QRectF area = page.printableArea();
+        m_top = area.top();
+        double footerHeight = 0;
+        for (const BandInstance &f : footers)
+            footerHeight += f.height;
+        m_bottom = area.bottom() - footerHeight;
+    }
+
+    LaidOutPage &newSheet()
+    {
+        LaidOutPage sheet;
+        sheet.paper = m_page.paper;
+        sheet.templatePage = m_pageIndex;
+        m_report->pages.append(std::move(sheet));
+        m_sheet = &m_report->pages.last();
+        m_y = m_top;
+        double y = m_bottom;
+        for (const BandInstance &f : m_footers) {
+            append(f, y, false);
+            y += f.height;
+        }
+        return *m_sheet;
+    }
+
+    void place(const BandInstance &band)
+    {
+        if (m_y + band.height > m_bottom + kEpsilon && m_y > m_top + kEpsilon)
+            newSheet();
+        const bool cut = m_y + band.height > m_bottom + kEpsilon;
+        append(band, m_y, cut);
+        m_y += band.height;
+    }
+
+private:
+    void append(const BandInstance &band, double y, bool cut)
+    {
+        const double left = m_page.printableArea().left();
+        for (Item item : band.items) {
+            item.rect.translate(left, y);
+            if (cut) {
+                // a band taller than the sheet: what lies below the printable area is cut off
+                if (qMin(item.rect.top(), item.rect.bottom()) >= m_bottom - kEpsilon)
+                    continue;
+                if (item.rect.bottom() > m_bottom)
+                    item.rect.setBottom(m_bottom);
+                if (item.rect.top() > m_bottom)
+                    item.rect.setTop(m_bottom);
+            }
+            m_sheet->items.append(std::move(item));
+        }
+    }
+
+    Report *m_report;
+    const TemplatePage &m_page;
+    int m_pageIndex;
+    const QList<BandInstance> &m_footers;
+    LaidOutPage *m_sheet = nullptr;
+    double m_top = 0, m_bottom = 0, m_y = 0;
+};
+
+void Engine::layoutPage(const TemplatePage &page, int pageIndex, Report *report)
+{
+    const QRectF area = page.printableArea();
+    QList<CompiledBand> bands;
+    bands.reserve(page.bands.size());
+    for (const Band &band : page.bands) {
+        CompiledBand cb;
+        cb.band = &band;
+        if (!band.source.isEmpty())
+            cb.source = m_sources.find(band.source);
+        for (const TemplateObject &obj : band.objects)
+            cb.objects.append(compile(obj));
+        bands.append(std::move(cb));
+    }
+
+    QList<BandInstance> footers;
+    for (const CompiledBand &cb : bands)
+        if (cb.band->kind == BandKind::PageFooter)
+            footers.append(buildBand(cb, Context{}));
+
+    SheetFlow flow(report, page, pageIndex, footers);
+    LaidOutPage &first = flow.newSheet();
+
+    // the first sheet: background, then the objects fixed on the page
+    QList<Item> fixed;
+    const QString background = resolveImage(page.background);
+    if (!background.isEmpty()) {
+        Item bg;
+        bg.kind = Item::Background;
+        bg.rect = page.backgroundOnSheet ? QRectF(QPointF(0, 0), page.paper) : area;
+        bg.imagePath = background;
+        fixed.append(std::move(bg));
+    }
+    for (const TemplateObject &obj : page.objects) {
+        Item item = makeItem(compile(obj), Context{});
+        item.rect.translate(area.topLeft());
+        fixed.append(std::move(item));
+    }
+    first.items = fixed + first.items;
+
+    for (const CompiledBand &cb : bands) {
+        if (cb.band->kind == BandKind::PageFooter)
+            continue;
+        if (cb.band->source.isEmpty()) {
+            flow.place(buildBand(cb, Context{}));
+            continue;
+        }
+        if (!cb.source)
+            continue; // an unknown source has no rows
+        const int rows = cb.source->rowCount();
+        for (int row = 0; row < rows; ++row)
+            flow.place(buildBand(cb, Context{cb.source, row}));
+    }
+}
+
+} // namespace
+
+Report layout(const Template &tpl, const DataSources &sources, const LayoutOptions &options)
+{
+    Report report;
+    Engine engine(sources, options);
+    for (int i = 0; i < tpl.pages.size(); ++i)
+        if (tpl.pages.at(i).visible)
+            engine.layoutPage(tpl.pages.at(i), i, &report);
+    return report;
+}
+
+} // namespace kiv::report

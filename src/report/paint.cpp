@@ -1,0 +1,302 @@
+// The one paint routine (screen, printer, PDF) and the PDF and printer outputs.
+#include "report_p.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace kiv::report {
+
+using namespace detail;
+
+namespace {
+
+// A loaded picture: an SVG drawing or a raster image. Loaded once per file (and again when the
+// file changes).
+struct Picture {
+    QDateTime modified;
+    std::unique_ptr<QSvgRenderer> svg;
+    QImage image;
+    bool valid() const { return (svg && svg->isValid()) || !image.isNull(); }
+};
+
+const Picture *picture(const QString &path)
+{
+    static QHash<QString, std::shared_ptr<Picture>> cache;
+    if (path.isEmpty())
+        return nullptr;
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    auto it = cache.constFind(path);
+    if (it != cache.constEnd() && (*it)->modified == modified)
+        return (*it)->valid() ? it->get() : nullptr;
+
+    auto pic = std::make_shared<Picture>();
+    pic->modified = modified;
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("svg") || suffix == QLatin1String("svgz")) {
+        pic->svg = std::make_unique<QSvgRenderer>(path);
+        pic->svg->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    } else {
+        pic->image = QImage(path);
+    }
+    if (!pic->valid())
+        qWarning("report: the picture %s cannot be read", qPrintable(path));
+    cache.insert(path, pic);
+    return pic->valid() ? pic.get() : nullptr;
+}
+
+void drawPicture(QPainter &p, const QRectF &rect, const QString &path)
+{
+    const Picture *pic = picture(path);
+    if (!pic || rect.isEmpty())
+        return;
+    if (pic->svg)
+        pic->svg->render(&p, rect);
+    else
+        p.drawImage(rect, pic->image);
+}
+
+QPen linePen(double width, Qt::PenCapStyle cap = Qt::SquareCap)
+{
+    QPen pen(Qt::black, width > 0 ? width : 0.2, Qt::SolidLine, cap, Qt::MiterJoin);
+    return pen;
+}
+
+void drawFrame(QPainter &p, const Item &item)
+{
+    if (item.frame.isEmpty())
+        return;
+    p.setPen(linePen(item.lineWidth));
+    const QRectF r = item.rect;
+    if (item.frame.contains(QLatin1Char('l')))
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (item.frame.contains(QLatin1Char('t')))
+        p.drawLine(r.topLeft(), r.topRight());
+    if (item.frame.contains(QLatin1Char('r')))
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (item.frame.contains(QLatin1Char('b')))
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void drawText(QPainter &p, const Item &item)
+{
+    const FontEntry &fe = fontEntry(item.font);
+    const QRectF r = item.rect;
+    const qsizetype n = item.lines.size();
+    const double step = fe.lineHeightMm + item.lineSpacing;
+    const double blockHeight = n > 0 ? n * fe.lineHeightMm + (n - 1) * item.lineSpacing : 0;
+    double top = r.top() + kTextPaddingY;
+    if (item.valign == VAlign::Center)
+        top = r.top() + (r.height() - blockHeight) / 2;
+    else if (item.valign == VAlign::Bottom)
+        top = r.bottom() - kTextPaddingY - blockHeight;
+
+    if (item.underlines) {
+        // ruled lines under every text line, down to the bottom of the box
+        p.setPen(linePen(item.lineWidth * 0.5 > 0.1 ? item.lineWidth * 0.5 : 0.1, Qt::FlatCap));
+        const double first = top + fe.lineHeightMm + item.lineSpacing / 2;
+        for (double y = first; y <= r.bottom() + 1e-6; y += step)
+            p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+    }
+    if (n == 0)
+        return;
+
+    const double availUnits = (r.width() - 2 * kTextPaddingX) * kUnitsPerMm;
+    QList<double> widths(n);
+    bool overflow = top < r.top() - 1e-6 || top + blockHeight > r.bottom() + 1e-6;
+    for (qsizetype i = 0; i < n; ++i) {
+        widths[i] = item.lines.at(i).isEmpty() ? 0 : fe.metrics.horizontalAdvance(item.lines.at(i));
+        if (widths[i] > availUnits + 1e-3)
+            overflow = true;
+    }
+
+    p.save();
+    if (overflow)
+        p.setClipRect(r, Qt::IntersectClip);
+    p.translate(r.left() + kTextPaddingX, top);
+    p.scale(kMmPerUnit, kMmPerUnit); // now in font units
+    p.setFont(fe.font);
+    p.setPen(Qt::black);
+    const double stepUnits = step * kUnitsPerMm;
+    const double ascent = fe.metrics.ascent();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &line = item.lines.at(i);
+        if (line.isEmpty())
+            continue;
+        const double baseline = i * stepUnits + ascent;
+        if (item.align == HAlign::Justify && item.lineWrapped.value(i) && line.contains(QLatin1Char(' '))) {
+            const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() > 1) {
+                double total = 0;
+                QList<double> ws;
+                ws.reserve(words.size());
+                for (const QString &w : words) {
+                    ws.append(fe.metrics.horizontalAdvance(w));
+                    total += ws.last();
+                }
+                const double gap = (availUnits - total) / (words.size() - 1);
+                double x = 0;
+                for (qsizetype w = 0; w < words.size(); ++w) {
+                    p.drawText(QPointF(x, baseline), words.at(w));
+                    x += ws.at(w) + gap;
+                }
+                continue;
+            }
+        }
+        double x = 0;
+        if (item.align == HAlign::Center)
+            x = (availUnits - widths[i]) / 2;
+        else if (item.align == HAlign::Right)
+            x = availUnits - widths[i];
+        p.drawText(QPointF(x, baseline), line);
+    }
+    p.restore();
+}
+
+void drawCheckMark(QPainter &p, const Item &item)
+{
+    // the check mark fills a square of the font's size, centred in the box (never beyond it)
+    const QRectF r = item.rect;
+    const double em = item.font.size * 25.4 / 72.0;
+    const double side = qMin(em, qMin(r.width(), r.height()));
+    if (side <= 0)
+        return;
+    const QRectF sq(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    const double pen = side * 0.14;
+    const QRectF in = sq.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    QPainterPath path;
+    path.moveTo(in.left(), in.top() + in.height() * 0.55);
+    path.lineTo(in.left() + in.width() * 0.38, in.bottom());
+    path.lineTo(in.right(), in.top());
+    p.setPen(QPen(Qt::black, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+} // namespace
+
+void paintPage(QPainter &painter, const LaidOutPage &page)
+{
+    QPaintDevice *device = painter.device();
+    if (!device)
+        return;
+    painter.save();
+    painter.scale(device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4); // sheet millimetres
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setBrush(Qt::NoBrush);
+    for (const Item &item : page.items) {
+        switch (item.kind) {
+        case Item::Background:
+        case Item::Picture:
+            drawPicture(painter, item.rect, item.imagePath);
+            break;
+        case Item::Text:
+            drawText(painter, item);
+            drawFrame(painter, item);
+            break;
+        case Item::Mark:
+            if (item.checked)
+                drawCheckMark(painter, item);
+            drawFrame(painter, item);
+            break;
+        case Item::Line:
+            painter.setPen(linePen(item.lineWidth, Qt::FlatCap));
+            painter.drawLine(item.rect.topLeft(), item.rect.topLeft() + QPointF(item.rect.width(), item.rect.height()));
+            break;
+        case Item::Rect:
+            painter.setPen(linePen(item.lineWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(item.rect);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+namespace {
+
+QPageSize pageSize(const QSizeF &paper)
+{
+    return QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+} // namespace
+
+QString writePdf(const Report &report, const QString &path, const QString &title)
+{
+    if (report.pages.isEmpty())
+        return QStringLiteral("The report has no pages to write.");
+    registerFonts();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("The PDF file %1 cannot be written: %2").arg(path, file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("KIV"));
+        writer.setTitle(title);
+        writer.setResolution(1200);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setPageSize(pageSize(report.pages.first().paper));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return QStringLiteral("The PDF file %1 cannot be written.").arg(path);
+        }
+        for (qsizetype i = 0; i < report.pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageSize(pageSize(report.pages.at(i).paper));
+                writer.newPage();
+            }
+            paintPage(painter, report.pages.at(i));
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        return QStringLiteral("The PDF file %1 cannot be written: %2").arg(path, file.errorString());
+    return {};
+}
+
+QString print(const Report &report, QPrinter &printer)
+{
+    if (report.pages.isEmpty())
+        return QStringLiteral("The report has no pages to print.");
+    registerFonts();
+    int from = 1, to = int(report.pages.size());
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = qMax(1, printer.fromPage());
+        to = qMin(to, printer.toPage() > 0 ? printer.toPage() : to);
+        if (from > to)
+            return QStringLiteral("The pages chosen are not in the report.");
+    }
+    printer.setFullPage(true);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageSize(pageSize(report.pages.at(from - 1).paper));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return QStringLiteral("The printer could not be started.");
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            printer.setPageSize(pageSize(report.pages.at(i - 1).paper));
+            if (!printer.newPage()) {
+                painter.end();
+                return QStringLiteral("The printer stopped after page %1.").arg(i - 1);
+            }
+        }
+        paintPage(painter, report.pages.at(i - 1));
+    }
+    if (!painter.end())
+        return QStringLiteral("The printer could not finish the report.");
+    return {};
+}
+
+} // namespace kiv::report
