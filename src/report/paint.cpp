@@ -1,70 +1,18 @@
 // The one paint routine (screen, printer, PDF) and the PDF and printer outputs.
 #include "report_p.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSvgRenderer>
-
-#include <memory>
 
 namespace kiv::report {
 
 using namespace detail;
 
 namespace {
-
-// A loaded picture: an SVG drawing or a raster image. Loaded once per file (and again when the
-// file changes).
-struct Picture {
-    QDateTime modified;
-    std::unique_ptr<QSvgRenderer> svg;
-    QImage image;
-    bool valid() const { return (svg && svg->isValid()) || !image.isNull(); }
-};
-
-const Picture *picture(const QString &path)
-{
-    static QHash<QString, std::shared_ptr<Picture>> cache;
-    if (path.isEmpty())
-        return nullptr;
-    const QFileInfo info(path);
-    const QDateTime modified = info.lastModified();
-    auto it = cache.constFind(path);
-    if (it != cache.constEnd() && (*it)->modified == modified)
-        return (*it)->valid() ? it->get() : nullptr;
-
-    auto pic = std::make_shared<Picture>();
-    pic->modified = modified;
-    const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("svg") || suffix == QLatin1String("svgz")) {
-        pic->svg = std::make_unique<QSvgRenderer>(path);
-        pic->svg->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    } else {
-        pic->image = QImage(path);
-    }
-    if (!pic->valid())
-        qWarning("report: the picture %s cannot be read", qPrintable(path));
-    cache.insert(path, pic);
-    return pic->valid() ? pic.get() : nullptr;
-}
-
-void drawPicture(QPainter &p, const QRectF &rect, const QString &path)
-{
-    const Picture *pic = picture(path);
-    if (!pic || rect.isEmpty())
-        return;
-    if (pic->svg)
-        pic->svg->render(&p, rect);
-    else
-        p.drawImage(rect, pic->image);
-}
 
 QPen linePen(double width, Qt::PenCapStyle cap = Qt::SquareCap)
 {
@@ -165,10 +113,10 @@ void drawText(QPainter &p, const Item &item)
 
 void drawCheckMark(QPainter &p, const Item &item)
 {
-    // the check mark fills a square of the font's size, centred in the box (never beyond it)
+    // the check mark fills most of a square of the font's size, centred in the box (never beyond it)
     const QRectF r = item.rect;
     const double em = item.font.size * 25.4 / 72.0;
-    const double side = qMin(em, qMin(r.width(), r.height()));
+    const double side = 0.85 * qMin(em, qMin(r.width(), r.height()));
     if (side <= 0)
         return;
     const QRectF sq(r.center().x() - side / 2, r.center().y() - side / 2, side, side);

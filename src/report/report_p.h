@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+class QPainter;
+
 namespace kiv::report::detail {
 
 // Text is measured and drawn in font units of 1/7200 inch (1/100 point), with fonts sized in
@@ -39,5 +41,9 @@ struct Token {
 bool parseText(const QString &text, QList<Token> *tokens, QString *error = nullptr);
 // "SOURCE.FIELD" or SOURCE."FIELD" of a mark; false when malformed.
 bool parseMarkField(const QString &spec, QString *source, QString *field);
+
+// Draws a picture file (SVG or raster) stretched over a rectangle; nothing for a missing or
+// unreadable file. Files are loaded once (and again when they change).
+void drawPicture(QPainter &painter, const QRectF &rect, const QString &path);
 
 } // namespace kiv::report::detail

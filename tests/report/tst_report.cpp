@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -558,6 +559,77 @@ private slots:
                 if (isInk(image.pixel(x, y)))
                     rightmost = qMax(rightmost, x);
         QVERIFY2(qAbs(rightmost - right) < 0.4 * px, qPrintable(QString::number(rightmost - right)));
+    }
+
+    void svgBackgroundLabelsAreDrawnAsText()
+    {
+        QTemporaryDir dir;
+        const QString svgPath = dir.filePath(QStringLiteral("form.svg"));
+        QFile svg(svgPath);
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write(j(R"(<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='60mm' viewBox='0 0 100 60'>
+            <rect id='box1' x='5' y='5' width='90' height='50' fill='none' stroke='#000' stroke-width='0.3'/>
+            <g font-family='Arial' fill='#000'>
+              <text x='10' y='15' font-size='4'>Left label</text>
+              <text x='50' y='30' font-size='5' font-weight='bold' text-anchor='middle'>Centred label</text>
+            </g>
+            <g transform='translate(90,42)'><text font-size='3' text-anchor='end' font-family='Tahoma'>Right label</text></g>
+            <text x='10' y='50' font-size='3'><tspan>Kept drawn</tspan></text>
+            </svg>)"));
+        svg.close();
+        auto tpl = parse(j(R"({'pages': [{'paper': [100, 60], 'margins': 0, 'background': 'form', 'backgroundOnSheet': true}]})"));
+        QVERIFY(tpl);
+        LayoutOptions options;
+        options.resolveImage = [&](const QString &) { return svgPath; };
+        const Report report = layout(*tpl, DataSources(), options);
+
+        // drawn as the SVG renderer itself draws the file
+        const double dpi = 200;
+        auto blank = [&] {
+            QImage image(qRound(100 / 25.4 * dpi), qRound(60 / 25.4 * dpi), QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage ours = blank(), reference = blank();
+        {
+            QPainter painter(&ours);
+            paintPage(painter, report.pages[0]);
+        }
+        {
+            QPainter painter(&reference);
+            QSvgRenderer(svgPath).render(&painter, QRectF(QPointF(0, 0), QSizeF(reference.size())));
+        }
+        const double px = dpi / 25.4;
+        for (const auto &[top, bottom] : {std::pair{10.0, 16.5}, std::pair{25.0, 31.0}, std::pair{39.0, 43.0}, std::pair{47.0, 51.0}}) {
+            auto inkBox = [&](const QImage &image) {
+                QRect box;
+                for (int y = qRound(top * px); y < qRound(bottom * px); ++y)
+                    for (int x = qRound(6 * px); x < qRound(94 * px); ++x)
+                        if (isInk(image.pixel(x, y)))
+                            box |= QRect(x, y, 1, 1);
+                return box;
+            };
+            const QRect a = inkBox(ours), b = inkBox(reference);
+            QVERIFY2(!b.isEmpty(), qPrintable(QString::number(top)));
+            const QString shown = QStringLiteral("ours %1,%2 %3x%4, reference %5,%6 %7x%8")
+                                      .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+                                      .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
+            QVERIFY2(qAbs(a.left() - b.left()) <= 2 && qAbs(a.right() - b.right()) <= 2 &&
+                         qAbs(a.top() - b.top()) <= 2 && qAbs(a.bottom() - b.bottom()) <= 2,
+                     qPrintable(shown));
+        }
+
+        // and the labels stay text in a PDF
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
+        QCOMPARE(writePdf(report, pdf), QString());
+        const QString text = runTool(pdftotext, {pdf, QStringLiteral("-")});
+        for (const char *label : {"Left label", "Centred label", "Right label"})
+            QVERIFY2(text.contains(QLatin1String(label)), qPrintable(text));
     }
 
     void writePdfAndReadItBack()
