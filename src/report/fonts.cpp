@@ -125,7 +125,8 @@ struct SpecKeyHash {
 
 const FontEntry &fontEntry(const FontSpec &spec)
 {
-    static std::unordered_map<SpecKey, std::unique_ptr<FontEntry>, SpecKeyHash> cache;
+    // never destroyed: fonts must not outlive the application object at exit
+    static auto &cache = *new std::unordered_map<SpecKey, std::unique_ptr<FontEntry>, SpecKeyHash>;
     const SpecKey key{spec.family, spec.size, spec.bold, spec.italic};
     auto it = cache.find(key);
     if (it != cache.end())

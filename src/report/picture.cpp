@@ -307,7 +307,8 @@ std::shared_ptr<Picture> loadPicture(const QString &path, const QDateTime &modif
 
 const Picture *picture(const QString &path)
 {
-    static QHash<QString, std::shared_ptr<Picture>> cache;
+    // never destroyed: renderers and images must not outlive the application object at exit
+    static auto &cache = *new QHash<QString, std::shared_ptr<Picture>>;
     if (path.isEmpty())
         return nullptr;
     const QDateTime modified = QFileInfo(path).lastModified();

@@ -5,6 +5,7 @@
 // datasets: data reaches it through the small DataSource interface below.
 //
 // Template files are JSON (see FORMAT.md beside this file). All lengths are millimetres.
+// Layout and painting measure text with fonts: they need a QGuiApplication and run on its thread.
 
 #include <QColor>
 #include <QDate>
