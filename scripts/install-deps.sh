@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
-  libqt6sql6-sqlite libqt6sql6-odbc
+  libqt6sql6-sqlite libqt6sql6-odbc libsqlite3-dev
   unixodbc unixodbc-dev tdsodbc
   libgl1-mesa-dev libxkbcommon-dev
   fonts-dejavu-core fonts-wine fonts-liberation

@@ -23,18 +23,24 @@
 // Admissions 1 and 2 (the oldest two) carry a very large pharmacy history for benchmarks; see
 // DemoHeavySalesAdmission in demodata.h.
 #include "demodata.h"
+#include "calcrules.h"
 #include "database.h"
 #include "schema.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QStringList>
+#include <QTimeZone>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -209,6 +215,7 @@ const Account kAccounts[] = {
     {"FORMER", "former123", "VICENTE O. MACARAEG, MD", 13, false, true, false, true},
 };
 constexpr int kAdminUser = 1;
+constexpr int kNurseUser = 7; // enters phone orders
 // Users who post clinical summaries in the demo (UNPOSTKIV "Y", not cancelled).
 const int kPostingUsers[] = {2, 5};
 
@@ -258,34 +265,34 @@ struct Medicine {
 const Medicine kMedicines[] = {
     {"PARACETAMOL", nullptr, "500mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 2.50},
     {"PARACETAMOL", nullptr, "250mg/5mL", "Syrup", 10, "Bottle of 60mL", "BOTTLE", Oral, 65.00},
-    {"PARACETAMOL", nullptr, "150mg/mL", "Solution for Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 45.00},
+    {"PARACETAMOL", nullptr, "150mg/mL", "Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 45.00},
     {"AMOXICILLIN", "TRIHYDRATE", "500mg", "Capsule", 1, "Blister pack of 10", "CAPSULE", Oral, 6.00},
-    {"AMOXICILLIN", "TRIHYDRATE", "250mg/5mL", "Powder for Suspension", 10, "Bottle of 60mL", "BOTTLE", Oral, 85.00},
+    {"AMOXICILLIN", "TRIHYDRATE", "250mg/5mL", "Oral Suspension", 10, "Bottle of 60mL", "BOTTLE", Oral, 85.00},
     {"AMOXICILLIN + CLAVULANIC ACID", "POTASSIUM", "625mg", "Tablet", 1, "Blister pack of 7", "TABLET", Oral, 38.00},
     {"CEFUROXIME", "AXETIL", "500mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 35.00},
-    {"CEFUROXIME", "SODIUM", "750mg", "Powder for Injection", 1, "Vial", "VIAL", Iv, 180.00},
-    {"CEFTRIAXONE", "DISODIUM", "1g", "Powder for Injection", 2, "Vial", "VIAL", Iv, 150.00},
+    {"CEFUROXIME", "SODIUM", "750mg", "Powder for Inj.", 1, "Vial", "VIAL", Iv, 180.00},
+    {"CEFTRIAXONE", "DISODIUM", "1g", "Powder for Inj.", 2, "Vial", "VIAL", Iv, 150.00},
     {"AZITHROMYCIN", "DIHYDRATE", "500mg", "Tablet", 1, "Blister pack of 3", "TABLET", Oral, 60.00},
     {"CLARITHROMYCIN", nullptr, "500mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 55.00},
     {"CIPROFLOXACIN", "HYDROCHLORIDE", "500mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 12.00},
-    {"METRONIDAZOLE", nullptr, "500mg/100mL", "Solution for Infusion", 1, "Bottle of 100mL", "BOTTLE", Iv, 95.00},
+    {"METRONIDAZOLE", nullptr, "500mg/100mL", "IV Infusion", 1, "Bottle of 100mL", "BOTTLE", Iv, 95.00},
     {"METRONIDAZOLE", nullptr, "500mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 4.00},
-    {"PIPERACILLIN + TAZOBACTAM", "SODIUM", "4.5g", "Powder for Injection", 2, "Vial", "VIAL", Iv, 950.00},
-    {"MEROPENEM", "TRIHYDRATE", "1g", "Powder for Injection", 2, "Vial", "VIAL", Iv, 1800.00},
-    {"GENTAMICIN", "SULFATE", "40mg/mL", "Solution for Injection", 9, "Ampule of 2mL", "AMPULE", Im, 35.00},
-    {"AMPICILLIN", "SODIUM", "500mg", "Powder for Injection", 1, "Vial", "VIAL", Iv, 45.00},
+    {"PIPERACILLIN + TAZOBACTAM", "SODIUM", "4.5g", "Powder for Inj.", 2, "Vial", "VIAL", Iv, 950.00},
+    {"MEROPENEM", "TRIHYDRATE", "1g", "Powder for Inj.", 2, "Vial", "VIAL", Iv, 1800.00},
+    {"GENTAMICIN", "SULFATE", "40mg/mL", "Injection", 9, "Ampule of 2mL", "AMPULE", Im, 35.00},
+    {"AMPICILLIN", "SODIUM", "500mg", "Powder for Inj.", 1, "Vial", "VIAL", Iv, 45.00},
     {"SULFAMETHOXAZOLE + TRIMETHOPRIM", nullptr, "800mg/160mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 8.00},
     {"DOXYCYCLINE", "HYCLATE", "100mg", "Capsule", 1, "Blister pack of 10", "CAPSULE", Oral, 7.00},
-    {"BENZYLPENICILLIN", "SODIUM", "5,000,000IU", "Powder for Injection", 5, "Vial", "VIAL", Iv, 150.00},
-    {"VANCOMYCIN", "HYDROCHLORIDE", "500mg", "Powder for Injection", 1, "Vial", "VIAL", Iv, 650.00},
-    {"ISONIAZID + RIFAMPICIN + PYRAZINAMIDE + ETHAMBUTOL", nullptr, "75mg/150mg/400mg/275mg", "Tablet", 1,
+    {"BENZYLPENICILLIN", "SODIUM", "5,000,000IU", "Powder for Inj.", 5, "Vial", "VIAL", Iv, 150.00},
+    {"VANCOMYCIN", "HYDROCHLORIDE", "500mg", "Powder for Inj.", 1, "Vial", "VIAL", Iv, 650.00},
+    {"ISONIAZID + RIFAMPICIN + PYRAZINAMIDE + ETHAMBUTOL", nullptr, "75/150/400/275mg", "Tablet", 1,
      "Blister pack of 28", "TABLET", Oral, 10.00},
     {"OMEPRAZOLE", nullptr, "40mg", "Capsule", 1, "Blister pack of 10", "CAPSULE", Oral, 10.00},
-    {"OMEPRAZOLE", "SODIUM", "40mg", "Powder for Injection", 1, "Vial", "VIAL", Iv, 180.00},
-    {"PANTOPRAZOLE", "SODIUM SESQUIHYDRATE", "40mg", "Powder for Injection", 1, "Vial", "VIAL", Iv, 250.00},
+    {"OMEPRAZOLE", "SODIUM", "40mg", "Powder for Inj.", 1, "Vial", "VIAL", Iv, 180.00},
+    {"PANTOPRAZOLE", "SODIUM SESQUIHYDRATE", "40mg", "Powder for Inj.", 1, "Vial", "VIAL", Iv, 250.00},
     {"FAMOTIDINE", nullptr, "20mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 5.00},
-    {"METOCLOPRAMIDE", "HYDROCHLORIDE", "5mg/mL", "Solution for Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 25.00},
-    {"ALUMINUM HYDROXIDE & MAGNESIUM HYDROXIDE", nullptr, "225mg/200mg per 5mL", "Suspension", 10, "Bottle of 120mL",
+    {"METOCLOPRAMIDE", "HYDROCHLORIDE", "5mg/mL", "Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 25.00},
+    {"ALUMINUM HYDROXIDE & MAGNESIUM HYDROXIDE", nullptr, "225mg/200mg/5mL", "Suspension", 10, "Bottle of 120mL",
      "BOTTLE", Oral, 95.00},
     {"ORAL REHYDRATION SALTS", nullptr, "20.5g", "Powder for Solution", 2, "Sachet", "SACHET", Oral, 12.00},
     {"LOPERAMIDE", "HYDROCHLORIDE", "2mg", "Capsule", 1, "Blister pack of 10", "CAPSULE", Oral, 3.00},
@@ -296,59 +303,59 @@ const Medicine kMedicines[] = {
     {"METOPROLOL", "TARTRATE", "50mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 4.00},
     {"CAPTOPRIL", nullptr, "25mg", "Tablet", 1, "Blister pack of 10", "TABLET", Subling, 3.00},
     {"CLONIDINE", "HYDROCHLORIDE", "75mcg", "Tablet", 3, "Blister pack of 10", "TABLET", Oral, 6.00},
-    {"FUROSEMIDE", nullptr, "10mg/mL", "Solution for Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 18.00},
+    {"FUROSEMIDE", nullptr, "10mg/mL", "Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 18.00},
     {"FUROSEMIDE", nullptr, "40mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 3.00},
     {"SPIRONOLACTONE", nullptr, "25mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 9.00},
-    {"ISOSORBIDE", "MONONITRATE", "30mg", "Extended-release Tablet", 1, "Blister pack of 10", "TABLET", Oral, 12.00},
+    {"ISOSORBIDE", "MONONITRATE", "30mg", "ER Tablet", 1, "Blister pack of 10", "TABLET", Oral, 12.00},
     {"ACETYLSALICYLIC ACID", nullptr, "80mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 1.50},
     {"CLOPIDOGREL", "BISULFATE", "75mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 15.00},
     {"ATORVASTATIN", "CALCIUM", "40mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 14.00},
-    {"ENOXAPARIN", "SODIUM", "40mg/0.4mL", "Solution for Injection", 1, "Pre-filled syringe", "SYRINGE", Subq, 450.00},
-    {"HEPARIN", "SODIUM", "5,000IU/mL", "Solution for Injection", 5, "Vial of 5mL", "VIAL", Iv, 250.00},
+    {"ENOXAPARIN", "SODIUM", "40mg/0.4mL", "Injection", 1, "Pre-filled syringe", "SYRINGE", Subq, 450.00},
+    {"HEPARIN", "SODIUM", "5,000IU/mL", "Injection", 5, "Vial of 5mL", "VIAL", Iv, 250.00},
     {"METFORMIN", "HYDROCHLORIDE", "500mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 2.00},
     {"GLICLAZIDE", nullptr, "80mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 5.00},
-    {"INSULIN HUMAN REGULAR", nullptr, "100IU/mL", "Solution for Injection", 5, "Vial of 10mL", "VIAL", Subq, 650.00},
-    {"INSULIN ISOPHANE HUMAN", nullptr, "100IU/mL", "Suspension for Injection", 5, "Vial of 10mL", "VIAL", Subq, 680.00},
-    {"SALBUTAMOL", "SULFATE", "2.5mg/2.5mL", "Solution for Inhalation", 1, "Nebule", "NEBULE", Inhal, 22.00},
-    {"IPRATROPIUM + SALBUTAMOL", nullptr, "500mcg/2.5mg", "Solution for Inhalation", 3, "Nebule", "NEBULE", Inhal, 35.00},
-    {"BUDESONIDE", nullptr, "500mcg/2mL", "Suspension for Inhalation", 3, "Nebule", "NEBULE", Inhal, 120.00},
-    {"HYDROCORTISONE", "SODIUM SUCCINATE", "100mg", "Powder for Injection", 1, "Vial", "VIAL", Iv, 160.00},
-    {"DEXAMETHASONE", "SODIUM PHOSPHATE", "4mg/mL", "Solution for Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 30.00},
+    {"INSULIN HUMAN REGULAR", nullptr, "100IU/mL", "Injection", 5, "Vial of 10mL", "VIAL", Subq, 650.00},
+    {"INSULIN ISOPHANE HUMAN", nullptr, "100IU/mL", "Inj. Suspension", 5, "Vial of 10mL", "VIAL", Subq, 680.00},
+    {"SALBUTAMOL", "SULFATE", "2.5mg/2.5mL", "Neb. Solution", 1, "Nebule", "NEBULE", Inhal, 22.00},
+    {"IPRATROPIUM + SALBUTAMOL", nullptr, "500mcg/2.5mg", "Neb. Solution", 3, "Nebule", "NEBULE", Inhal, 35.00},
+    {"BUDESONIDE", nullptr, "500mcg/2mL", "Neb. Suspension", 3, "Nebule", "NEBULE", Inhal, 120.00},
+    {"HYDROCORTISONE", "SODIUM SUCCINATE", "100mg", "Powder for Inj.", 1, "Vial", "VIAL", Iv, 160.00},
+    {"DEXAMETHASONE", "SODIUM PHOSPHATE", "4mg/mL", "Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 30.00},
     {"PREDNISONE", nullptr, "20mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 3.00},
     {"MONTELUKAST", "SODIUM", "10mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 25.00},
     {"CETIRIZINE", "DIHYDROCHLORIDE", "10mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 5.00},
-    {"DIPHENHYDRAMINE", "HYDROCHLORIDE", "50mg/mL", "Solution for Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 25.00},
-    {"TRAMADOL", "HYDROCHLORIDE", "50mg/mL", "Solution for Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 40.00},
-    {"KETOROLAC", "TROMETAMOL", "30mg/mL", "Solution for Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 35.00},
+    {"DIPHENHYDRAMINE", "HYDROCHLORIDE", "50mg/mL", "Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 25.00},
+    {"TRAMADOL", "HYDROCHLORIDE", "50mg/mL", "Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 40.00},
+    {"KETOROLAC", "TROMETAMOL", "30mg/mL", "Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 35.00},
     {"CELECOXIB", nullptr, "200mg", "Capsule", 1, "Blister pack of 10", "CAPSULE", Oral, 20.00},
     {"IBUPROFEN", nullptr, "100mg/5mL", "Suspension", 10, "Bottle of 60mL", "BOTTLE", Oral, 70.00},
     {"MEFENAMIC ACID", nullptr, "500mg", "Capsule", 1, "Blister pack of 10", "CAPSULE", Oral, 3.00},
-    {"MORPHINE", "SULFATE", "10mg/mL", "Solution for Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 120.00},
-    {"DIAZEPAM", nullptr, "5mg/mL", "Solution for Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 55.00},
-    {"PHENOBARBITAL", "SODIUM", "130mg/mL", "Solution for Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 90.00},
+    {"MORPHINE", "SULFATE", "10mg/mL", "Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 120.00},
+    {"DIAZEPAM", nullptr, "5mg/mL", "Injection", 9, "Ampule of 2mL", "AMPULE", Iv, 55.00},
+    {"PHENOBARBITAL", "SODIUM", "130mg/mL", "Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 90.00},
     {"LEVETIRACETAM", nullptr, "500mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 30.00},
-    {"CITICOLINE", "SODIUM", "250mg/mL", "Solution for Injection", 9, "Ampule of 4mL", "AMPULE", Iv, 180.00},
-    {"MANNITOL", nullptr, "20%", "Solution for Infusion", 6, "Bottle of 500mL", "BOTTLE", Iv, 280.00},
-    {"OXYTOCIN", nullptr, "10IU/mL", "Solution for Injection", 5, "Ampule of 1mL", "AMPULE", Im, 45.00},
-    {"METHYLERGOMETRINE", "MALEATE", "200mcg/mL", "Solution for Injection", 3, "Ampule of 1mL", "AMPULE", Im, 60.00},
-    {"MAGNESIUM SULFATE", nullptr, "250mg/mL", "Solution for Injection", 9, "Vial of 20mL", "VIAL", Iv, 70.00},
+    {"CITICOLINE", "SODIUM", "250mg/mL", "Injection", 9, "Ampule of 4mL", "AMPULE", Iv, 180.00},
+    {"MANNITOL", nullptr, "20%", "IV Infusion", 6, "Bottle of 500mL", "BOTTLE", Iv, 280.00},
+    {"OXYTOCIN", nullptr, "10IU/mL", "Injection", 5, "Ampule of 1mL", "AMPULE", Im, 45.00},
+    {"METHYLERGOMETRINE", "MALEATE", "200mcg/mL", "Injection", 3, "Ampule of 1mL", "AMPULE", Im, 60.00},
+    {"MAGNESIUM SULFATE", nullptr, "250mg/mL", "Injection", 9, "Vial of 20mL", "VIAL", Iv, 70.00},
     {"FERROUS SULFATE + FOLIC ACID", nullptr, "60mg/400mcg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 2.00},
-    {"PHYTOMENADIONE", nullptr, "10mg/mL", "Solution for Injection", 9, "Ampule of 1mL", "AMPULE", Im, 40.00},
-    {"POTASSIUM CHLORIDE", nullptr, "2mEq/mL", "Concentrate for Infusion", 7, "Vial of 20mL", "VIAL", Iv, 85.00},
-    {"POTASSIUM CHLORIDE", nullptr, "600mg", "Extended-release Tablet", 1, "Blister pack of 10", "TABLET", Oral, 8.00},
+    {"PHYTOMENADIONE", nullptr, "10mg/mL", "Injection", 9, "Ampule of 1mL", "AMPULE", Im, 40.00},
+    {"POTASSIUM CHLORIDE", nullptr, "2mEq/mL", "Concentrate", 7, "Vial of 20mL", "VIAL", Iv, 85.00},
+    {"POTASSIUM CHLORIDE", nullptr, "600mg", "ER Tablet", 1, "Blister pack of 10", "TABLET", Oral, 8.00},
     {"SODIUM BICARBONATE", nullptr, "650mg", "Tablet", 1, "Blister pack of 10", "TABLET", Oral, 3.00},
     {"CALCIUM CARBONATE", nullptr, "1.25g", "Tablet", 2, "Blister pack of 10", "TABLET", Oral, 4.00},
-    {"SODIUM CHLORIDE", nullptr, "0.9%", "Solution for Infusion", 6, "Bottle of 1L", "BOTTLE", Iv, 95.00},
-    {"LACTATED RINGER'S SOLUTION", nullptr, "1L", "Solution for Infusion", 8, "Bottle of 1L", "BOTTLE", Iv, 110.00},
-    {"DEXTROSE 5% IN LACTATED RINGER'S", nullptr, "1L", "Solution for Infusion", 8, "Bottle of 1L", "BOTTLE", Iv, 120.00},
-    {"DEXTROSE 5% IN 0.3% SODIUM CHLORIDE", nullptr, "500mL", "Solution for Infusion", 4, "Bottle of 500mL", "BOTTLE",
+    {"SODIUM CHLORIDE", nullptr, "0.9%", "IV Infusion", 6, "Bottle of 1L", "BOTTLE", Iv, 95.00},
+    {"LACTATED RINGER'S SOLUTION", nullptr, "1L", "IV Infusion", 8, "Bottle of 1L", "BOTTLE", Iv, 110.00},
+    {"DEXTROSE 5% IN LACTATED RINGER'S", nullptr, "1L", "IV Infusion", 8, "Bottle of 1L", "BOTTLE", Iv, 120.00},
+    {"DEXTROSE 5% IN 0.3% SODIUM CHLORIDE", nullptr, "500mL", "IV Infusion", 4, "Bottle of 500mL", "BOTTLE",
      Iv, 105.00},
-    {"DEXTROSE", nullptr, "50%", "Solution for Injection", 6, "Vial of 50mL", "VIAL", Iv, 80.00},
-    {"EPOETIN ALFA", nullptr, "4,000IU/0.4mL", "Solution for Injection", 5, "Pre-filled syringe", "SYRINGE", Subq,
+    {"DEXTROSE", nullptr, "50%", "Injection", 6, "Vial of 50mL", "VIAL", Iv, 80.00},
+    {"EPOETIN ALFA", nullptr, "4,000IU/0.4mL", "Injection", 5, "Pre-filled syringe", "SYRINGE", Subq,
      1200.00},
-    {"TRANEXAMIC ACID", nullptr, "100mg/mL", "Solution for Injection", 9, "Ampule of 5mL", "AMPULE", Iv, 75.00},
+    {"TRANEXAMIC ACID", nullptr, "100mg/mL", "Injection", 9, "Ampule of 5mL", "AMPULE", Iv, 75.00},
     {"TAMSULOSIN", "HYDROCHLORIDE", "200mcg", "Capsule", 3, "Blister pack of 10", "CAPSULE", Oral, 18.00},
-    {"HYOSCINE", "BUTYLBROMIDE", "20mg/mL", "Solution for Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 45.00},
+    {"HYOSCINE", "BUTYLBROMIDE", "20mg/mL", "Injection", 9, "Ampule of 1mL", "AMPULE", Iv, 45.00},
     {"OSELTAMIVIR", "PHOSPHATE", "75mg", "Capsule", 1, "Blister pack of 10", "CAPSULE", Oral, 95.00},
     {"SILVER SULFADIAZINE", nullptr, "1%", "Cream", 6, "Tube of 20g", "TUBE", Topical, 140.00},
     {"BISACODYL", nullptr, "10mg", "Suppository", 1, "Strip of 5", "PIECE", Rectal, 18.00},
@@ -865,21 +872,22 @@ const char *const kRosColumns[] = {
     "WEIGHTLOSS",
 };
 
-// Body systems: normal box and the finding columns the cases use.
+// Body systems: normal box, the finding columns the cases use, and the "Others" text.
 struct BodySystem {
     const char *normal;
     const char *findings; // separated by blanks
+    const char *others;   // null: the system has no "Others" text
 };
 
 const BodySystem kSystems[] = {
-    {"GENAWAKE", ""},
-    {"HEENTEN", "HEENTICTERIC HEENTPALE HEENDRYMUCUS"},
-    {"CHESTEN", "CHESTRALES CHESTWHEEZING"},
-    {"CVSEN", ""},
-    {"ABDEN", "ABDTENDER ABDUTERINE"},
-    {"GUEN", ""},
-    {"SKINEN", "SKINEDEMA SKINPOOR SKINPETECHIAE"},
-    {"NEUROEN", "NEUROPOORMUSCLE"},
+    {"GENAWAKE", "", nullptr},
+    {"HEENTEN", "HEENTICTERIC HEENTPALE HEENDRYMUCUS", "HEENOTH"},
+    {"CHESTEN", "CHESTRALES CHESTWHEEZING", "CHESOTHERS"},
+    {"CVSEN", "", "CVSOTHERS"},
+    {"ABDEN", "ABDTENDER ABDUTERINE", "ABDOTHERS"},
+    {"GUEN", "", "GUOTHERS"},
+    {"SKINEN", "SKINEDEMA SKINPOOR SKINPETECHIAE", "SKINOTHERS"},
+    {"NEUROEN", "NEUROPOORMUSCLE", "NEUROOTHERS"},
 };
 
 // Past medical history boxes and their text, in the order the history text is composed.
@@ -898,18 +906,238 @@ const History kHistories[] = {
     {"PMH_TUBERCULOSIS", "TUBERCULOSIS"},
 };
 
+// The care of each clinical picture (by the case's ICD code): the medicines the ward gives, as
+// "GENERIC STRENGTH@FREQUENCY" entries separated by ';' (generic and strength as in kMedicines,
+// the form added where the same strength comes in two forms), the diagnostic work-up ordered on
+// admission, the diet (null: the service's), the free-text finding of the first abnormal body
+// system of the examination, and the general survey when the patient is not awake and alert.
+struct CaseCare {
+    const char *icd;
+    const char *regimen;
+    const char *workup;
+    const char *diet;
+    const char *examNote;
+    const char *sensorium;
+};
+
+const CaseCare kCaseCare[] = {
+    {"J18.9",
+     "CEFTRIAXONE 1g@EVERY 12 HOURS;AZITHROMYCIN 500mg@ONCE A DAY;PARACETAMOL 500mg@EVERY 4 HOURS;"
+     "SALBUTAMOL 2.5mg/2.5mL@EVERY 6 HOURS;SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION",
+     "CBC, URINALYSIS, CHEST X-RAY PA; SPUTUM GS/CS", nullptr, "CRACKLES, BOTH LOWER LUNG FIELDS", nullptr},
+    {"J18.0",
+     "AMPICILLIN 500mg@EVERY 6 HOURS;PARACETAMOL 250mg/5mL@EVERY 4 HOURS;SALBUTAMOL 2.5mg/2.5mL@EVERY 6 HOURS;"
+     "DEXTROSE 5% IN 0.3% SODIUM CHLORIDE 500mL@CONTINUOUS INFUSION",
+     "CBC WITH PLATELET COUNT, CHEST X-RAY APL", nullptr, "SUBCOSTAL RETRACTIONS, FINE CRACKLES BOTH LUNG FIELDS",
+     nullptr},
+    {"A09.9",
+     "LACTATED RINGER'S SOLUTION 1L@CONTINUOUS INFUSION;OMEPRAZOLE 40mg Powder for Inj.@ONCE A DAY;"
+     "METOCLOPRAMIDE 5mg/mL@EVERY 8 HOURS;ORAL REHYDRATION SALTS 20.5g@AFTER MEALS;ZINC 20mg/5mL@ONCE A DAY",
+     "CBC, URINALYSIS, FECALYSIS, SERUM NA, K", "CLEAR LIQUIDS, THEN SOFT DIET AS TOLERATED",
+     "SUNKEN EYEBALLS, DRY LIPS", nullptr},
+    {"A97.1",
+     "SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION;PARACETAMOL 500mg@EVERY 4 HOURS;"
+     "OMEPRAZOLE 40mg Powder for Inj.@ONCE A DAY",
+     "CBC WITH PLATELET COUNT EVERY 12 HOURS, DENGUE NS1 ANTIGEN, URINALYSIS",
+     "DIET AS TOLERATED; AVOID DARK-COLORED FOODS", "DIRECT TENDERNESS, EPIGASTRIC AREA", nullptr},
+    {"N10", "CEFTRIAXONE 1g@EVERY 12 HOURS;PARACETAMOL 500mg@EVERY 4 HOURS;CIPROFLOXACIN 500mg@TWICE A DAY",
+     "CBC, URINALYSIS, URINE GS/CS, KUB ULTRASOUND", nullptr, "(+) KIDNEY PUNCH, LEFT", nullptr},
+    {"N39.0", "CIPROFLOXACIN 500mg@TWICE A DAY;PARACETAMOL 500mg@EVERY 4 HOURS;SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION",
+     "CBC, URINALYSIS, URINE GS/CS", nullptr, nullptr, nullptr},
+    {"I11.9", "CLONIDINE 75mcg@STAT;AMLODIPINE 10mg@ONCE A DAY;LOSARTAN 50mg@ONCE A DAY;ATORVASTATIN 40mg@AT BEDTIME",
+     "CBC, FBS, LIPID PROFILE, CREATININE, SERUM NA, K, 12-LEAD ECG", "LOW SALT, LOW FAT DIET", nullptr, nullptr},
+    {"I50.0",
+     "FUROSEMIDE 10mg/mL@EVERY 8 HOURS;SPIRONOLACTONE 25mg@ONCE A DAY;LOSARTAN 50mg@ONCE A DAY;"
+     "ISOSORBIDE 30mg@ONCE A DAY;ATORVASTATIN 40mg@AT BEDTIME",
+     "CBC, CREATININE, SERUM NA, K, 12-LEAD ECG, CHEST X-RAY PA, 2D ECHO",
+     "LOW SALT, LOW FAT DIET; FLUID RESTRICTION 1 L/DAY", "BIBASAL CRACKLES", nullptr},
+    {"I63.9",
+     "CITICOLINE 250mg/mL@EVERY 12 HOURS;ACETYLSALICYLIC ACID 80mg@ONCE A DAY;ATORVASTATIN 40mg@AT BEDTIME;"
+     "SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION",
+     "CBC, FBS, LIPID PROFILE, CREATININE, 12-LEAD ECG, CRANIAL CT SCAN (PLAIN)", "SOFT DIET; ASPIRATION PRECAUTIONS",
+     "RIGHT HEMIPARESIS, MMT 2/5", "DROWSY BUT AROUSABLE"},
+    {"E11.9", "INSULIN HUMAN REGULAR 100IU/mL@BEFORE MEALS;METFORMIN 500mg@TWICE A DAY;GLICLAZIDE 80mg@ONCE A DAY",
+     "CBC, FBS, HBA1C, CREATININE, URINALYSIS; CBG BEFORE MEALS AND AT BEDTIME", "DIABETIC DIET, 1,800 KCAL/DAY",
+     nullptr, nullptr},
+    {"J45.9",
+     "SALBUTAMOL 2.5mg/2.5mL@EVERY 4 HOURS;IPRATROPIUM + SALBUTAMOL 500mcg/2.5mg@EVERY 6 HOURS;"
+     "HYDROCORTISONE 100mg@EVERY 8 HOURS;MONTELUKAST 10mg@AT BEDTIME",
+     "CBC, CHEST X-RAY PA, PEAK FLOW BEFORE AND AFTER NEBULIZATION", nullptr, "EXPIRATORY WHEEZES, BOTH LUNG FIELDS",
+     nullptr},
+    {"J44.1",
+     "IPRATROPIUM + SALBUTAMOL 500mcg/2.5mg@EVERY 6 HOURS;BUDESONIDE 500mcg/2mL@EVERY 12 HOURS;"
+     "HYDROCORTISONE 100mg@EVERY 8 HOURS;AZITHROMYCIN 500mg@ONCE A DAY",
+     "CBC, CHEST X-RAY PA, ABG, 12-LEAD ECG", nullptr, "PROLONGED EXPIRATORY PHASE, DIFFUSE WHEEZES", nullptr},
+    {"A01.0", "CEFTRIAXONE 1g@EVERY 12 HOURS;PARACETAMOL 500mg@EVERY 4 HOURS;OMEPRAZOLE 40mg@ONCE A DAY",
+     "CBC, TYPHIDOT, BLOOD CULTURE, URINALYSIS, FECALYSIS", "SOFT DIET", "DIFFUSE ABDOMINAL TENDERNESS", nullptr},
+    {"A27.9",
+     "BENZYLPENICILLIN 5,000,000IU@EVERY 6 HOURS;DOXYCYCLINE 100mg@TWICE A DAY;PARACETAMOL 500mg@EVERY 4 HOURS;"
+     "SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION",
+     "CBC, CREATININE, SGPT, BILIRUBINS, LEPTOSPIRA IGM, URINALYSIS", nullptr, "CONJUNCTIVAL SUFFUSION", nullptr},
+    {"K35.8",
+     "CEFUROXIME 750mg@EVERY 8 HOURS;METRONIDAZOLE 500mg/100mL@EVERY 8 HOURS;KETOROLAC 30mg/mL@EVERY 8 HOURS;"
+     "TRAMADOL 50mg/mL@EVERY 8 HOURS;LACTATED RINGER'S SOLUTION 1L@CONTINUOUS INFUSION",
+     "CBC, URINALYSIS, WHOLE ABDOMINAL ULTRASOUND; FOR APPENDECTOMY, SECURE OR CONSENT", "NPO TEMPORARILY",
+     "DIRECT AND REBOUND TENDERNESS, RIGHT LOWER QUADRANT", nullptr},
+    {"K80.0",
+     "CEFTRIAXONE 1g@EVERY 12 HOURS;METRONIDAZOLE 500mg/100mL@EVERY 8 HOURS;KETOROLAC 30mg/mL@EVERY 8 HOURS;"
+     "HYOSCINE 20mg/mL@EVERY 8 HOURS;OMEPRAZOLE 40mg Powder for Inj.@ONCE A DAY",
+     "CBC, SGPT, ALKALINE PHOSPHATASE, BILIRUBINS, HEPATOBILIARY TREE ULTRASOUND; FOR LAPAROSCOPIC CHOLECYSTECTOMY",
+     "NPO TEMPORARILY", "(+) MURPHY'S SIGN", nullptr},
+    {"O80",
+     "OXYTOCIN 10IU/mL@STAT;MEFENAMIC ACID 500mg@EVERY 8 HOURS;FERROUS SULFATE + FOLIC ACID 60mg/400mcg@ONCE A DAY;"
+     "LACTATED RINGER'S SOLUTION 1L@CONTINUOUS INFUSION",
+     "CBC, BLOOD TYPING, URINALYSIS, HBSAG", nullptr, "FUNDIC HEIGHT 33 CM, FHT 140S BPM", nullptr},
+    {"O82",
+     "CEFUROXIME 750mg@EVERY 8 HOURS;OXYTOCIN 10IU/mL@STAT;KETOROLAC 30mg/mL@EVERY 8 HOURS;"
+     "TRAMADOL 50mg/mL@EVERY 8 HOURS;FERROUS SULFATE + FOLIC ACID 60mg/400mcg@ONCE A DAY",
+     "CBC, BLOOD TYPING AND CROSSMATCHING, URINALYSIS, HBSAG; FOR LOW SEGMENT CAESAREAN SECTION", "NPO TEMPORARILY",
+     "FUNDIC HEIGHT 35 CM, FETAL HEAD NOT ENGAGED", nullptr},
+    {"O14.1", "MAGNESIUM SULFATE 250mg/mL@EVERY 4 HOURS;CLONIDINE 75mcg@EVERY 6 HOURS;DEXAMETHASONE 4mg/mL@EVERY 12 HOURS",
+     "CBC WITH PLATELET COUNT, SGPT, LDH, CREATININE, URINE PROTEIN, BIOPHYSICAL PROFILE", "LOW SALT DIET",
+     "BIPEDAL EDEMA, GRADE 2", nullptr},
+    {"O03.4",
+     "OXYTOCIN 10IU/mL@STAT;METHYLERGOMETRINE 200mcg/mL@EVERY 8 HOURS;DOXYCYCLINE 100mg@TWICE A DAY;"
+     "MEFENAMIC ACID 500mg@EVERY 8 HOURS",
+     "CBC, BLOOD TYPING, PELVIC ULTRASOUND; FOR COMPLETION CURETTAGE", "NPO TEMPORARILY", nullptr, nullptr},
+    {"Z38.0", "", "NEWBORN SCREENING AFTER 24 HOURS OF LIFE; NEWBORN HEARING SCREENING", "BREASTFEED ON DEMAND", nullptr,
+     nullptr},
+    {"P36.9", "AMPICILLIN 500mg@EVERY 12 HOURS;GENTAMICIN 40mg/mL@ONCE A DAY;PHYTOMENADIONE 10mg/mL@STAT",
+     "CBC WITH PLATELET COUNT, CRP, BLOOD CULTURE, BLOOD GLUCOSE", "BREASTFEED; GAVAGE IF POOR SUCK", nullptr,
+     "WEAK CRY, LETHARGIC"},
+    {"P59.9", "PHYTOMENADIONE 10mg/mL@STAT",
+     "TOTAL AND DIRECT BILIRUBIN, BLOOD TYPING OF MOTHER AND BABY; START PHOTOTHERAPY", "BREASTFEED EVERY 2 TO 3 HOURS",
+     "JAUNDICE UP TO THE ABDOMEN (KRAMER 3)", nullptr},
+    {"J21.9", "SALBUTAMOL 2.5mg/2.5mL@EVERY 6 HOURS;PARACETAMOL 250mg/5mL@EVERY 4 HOURS",
+     "CBC, CHEST X-RAY APL, PULSE OXIMETRY", nullptr, "SUBCOSTAL RETRACTIONS, EXPIRATORY WHEEZES", nullptr},
+    {"R56.0", "DIAZEPAM 5mg/mL@AS NEEDED;PARACETAMOL 250mg/5mL@EVERY 4 HOURS;IBUPROFEN 100mg/5mL@EVERY 6 HOURS",
+     "CBC, SERUM NA, K, CALCIUM, BLOOD GLUCOSE, URINALYSIS; SEIZURE PRECAUTIONS", nullptr, nullptr, nullptr},
+    {"A15.0",
+     "ISONIAZID + RIFAMPICIN + PYRAZINAMIDE + ETHAMBUTOL 75/150/400/275mg@ONCE A DAY;PARACETAMOL 500mg@EVERY 4 HOURS",
+     "CBC, SPUTUM AFB SMEAR X 2, GENEXPERT MTB/RIF, CHEST X-RAY PA, HIV SCREENING", "HIGH PROTEIN DIET",
+     "CRACKLES, RIGHT UPPER LUNG FIELD", nullptr},
+    {"N18.5",
+     "EPOETIN ALFA 4,000IU/0.4mL@ONCE A DAY;CALCIUM CARBONATE 1.25g@THREE TIMES A DAY;"
+     "SODIUM BICARBONATE 650mg@THREE TIMES A DAY;FUROSEMIDE 40mg@TWICE A DAY",
+     "CBC, CREATININE, BUN, SERUM NA, K, CALCIUM, PHOSPHORUS; FOR HEMODIALYSIS", "RENAL DIET; FLUID RESTRICTION 800 ML/DAY",
+     "PALE PALPEBRAL CONJUNCTIVAE", nullptr},
+    {"I21.4",
+     "ACETYLSALICYLIC ACID 80mg@ONCE A DAY;CLOPIDOGREL 75mg@ONCE A DAY;ATORVASTATIN 40mg@AT BEDTIME;"
+     "ENOXAPARIN 40mg/0.4mL@EVERY 12 HOURS;METOPROLOL 50mg@TWICE A DAY",
+     "CBC, TROPONIN I, CK-MB, LIPID PROFILE, CREATININE, SERIAL 12-LEAD ECG, 2D ECHO", "LOW SALT, LOW FAT DIET", nullptr,
+     nullptr},
+    {"K27.4",
+     "OMEPRAZOLE 40mg Powder for Inj.@EVERY 12 HOURS;TRANEXAMIC ACID 100mg/mL@EVERY 8 HOURS;"
+     "SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION",
+     "CBC EVERY 12 HOURS, BLOOD TYPING AND CROSSMATCHING, PROTHROMBIN TIME; FOR UPPER GI ENDOSCOPY", "NPO TEMPORARILY",
+     "PALE PALPEBRAL CONJUNCTIVAE", nullptr},
+    {"L03.1",
+     "CEFUROXIME 750mg@EVERY 8 HOURS;AMOXICILLIN + CLAVULANIC ACID 625mg@TWICE A DAY;PARACETAMOL 500mg@EVERY 4 HOURS",
+     "CBC, FBS, CREATININE, X-RAY OF THE LEFT LEG", nullptr, "ERYTHEMA AND WARMTH, LEFT LEG, 10 X 8 CM", nullptr},
+    {"J03.9", "AMOXICILLIN 500mg@THREE TIMES A DAY;PARACETAMOL 500mg@EVERY 4 HOURS;MEFENAMIC ACID 500mg@EVERY 8 HOURS",
+     "CBC, THROAT SWAB GS/CS", "SOFT DIET", nullptr, nullptr},
+    {"E87.6",
+     "POTASSIUM CHLORIDE 2mEq/mL@CONTINUOUS INFUSION;POTASSIUM CHLORIDE 600mg@THREE TIMES A DAY;"
+     "SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION",
+     "SERUM NA, K, MAGNESIUM, CREATININE, 12-LEAD ECG", "POTASSIUM-RICH DIET", "GENERALIZED WEAKNESS, MMT 3/5", nullptr},
+    {"N17.9",
+     "SODIUM CHLORIDE 0.9%@CONTINUOUS INFUSION;SODIUM BICARBONATE 650mg@THREE TIMES A DAY;"
+     "FUROSEMIDE 10mg/mL@EVERY 8 HOURS",
+     "CBC, CREATININE, BUN, SERUM NA, K, URINALYSIS, KUB ULTRASOUND; STRICT INTAKE AND OUTPUT", "RENAL DIET", nullptr,
+     nullptr},
+    {"S72.0",
+     "TRAMADOL 50mg/mL@EVERY 8 HOURS;KETOROLAC 30mg/mL@EVERY 8 HOURS;CEFUROXIME 750mg@EVERY 8 HOURS;"
+     "ENOXAPARIN 40mg/0.4mL@ONCE A DAY;CALCIUM CARBONATE 1.25g@ONCE A DAY",
+     "CBC, PROTHROMBIN TIME, CREATININE, 12-LEAD ECG, X-RAY OF THE PELVIS AND RIGHT HIP; FOR HEMIARTHROPLASTY",
+     "NPO POST-MIDNIGHT FOR SURGERY", nullptr, nullptr},
+    {"N40", "TAMSULOSIN 200mcg@AT BEDTIME;CIPROFLOXACIN 500mg@TWICE A DAY",
+     "CBC, URINALYSIS, CREATININE, PSA, KUB-PROSTATE ULTRASOUND; INSERT FOLEY CATHETER FR 16", nullptr,
+     "DISTENDED URINARY BLADDER", nullptr},
+    {"D25.9",
+     "TRANEXAMIC ACID 100mg/mL@EVERY 8 HOURS;FERROUS SULFATE + FOLIC ACID 60mg/400mcg@ONCE A DAY;"
+     "MEFENAMIC ACID 500mg@EVERY 8 HOURS",
+     "CBC, BLOOD TYPING AND CROSSMATCHING, TRANSVAGINAL ULTRASOUND", nullptr, "PALE PALPEBRAL CONJUNCTIVAE", nullptr},
+    {"S06.0", "CITICOLINE 250mg/mL@EVERY 12 HOURS;TRAMADOL 50mg/mL@EVERY 8 HOURS;METOCLOPRAMIDE 5mg/mL@EVERY 8 HOURS",
+     "CBC, CRANIAL CT SCAN (PLAIN), CERVICAL SPINE X-RAY; NEURO VITAL SIGNS EVERY HOUR", "NPO TEMPORARILY", nullptr,
+     nullptr},
+    {"T78.4", "DIPHENHYDRAMINE 50mg/mL@EVERY 8 HOURS;HYDROCORTISONE 100mg@EVERY 8 HOURS;CETIRIZINE 10mg@ONCE A DAY",
+     "CBC WITH DIFFERENTIAL COUNT", "AVOID SEAFOOD", "GENERALIZED WHEALS, TRUNK AND EXTREMITIES", nullptr},
+    {"E11.5",
+     "PIPERACILLIN + TAZOBACTAM 4.5g@EVERY 8 HOURS;INSULIN HUMAN REGULAR 100IU/mL@BEFORE MEALS;"
+     "METRONIDAZOLE 500mg/100mL@EVERY 8 HOURS;SILVER SULFADIAZINE 1%@TWICE A DAY",
+     "CBC, FBS, HBA1C, CREATININE, WOUND GS/CS, X-RAY OF THE RIGHT FOOT", "DIABETIC DIET, 1,800 KCAL/DAY",
+     "NON-HEALING ULCER, PLANTAR AREA OF THE RIGHT FOOT, 3 X 2 CM, WITH PURULENT DISCHARGE", nullptr},
+    {"U07.1", "DEXAMETHASONE 4mg/mL@ONCE A DAY;ENOXAPARIN 40mg/0.4mL@ONCE A DAY;PARACETAMOL 500mg@EVERY 4 HOURS",
+     "CBC, CRP, D-DIMER, FERRITIN, CHEST X-RAY PA, RT-PCR FOR SARS-COV-2", nullptr, "CRACKLES, BOTH LOWER LUNG FIELDS",
+     nullptr},
+};
+
+// Oral medicines the ward gives a child in place of an adult's (and the other way round).
+const char *const kChildMedicines[][2] = {
+    {"PARACETAMOL 500mg", "PARACETAMOL 250mg/5mL"},
+    {"AMOXICILLIN 500mg", "AMOXICILLIN 250mg/5mL"},
+    {"MEFENAMIC ACID 500mg", "IBUPROFEN 100mg/5mL"},
+};
+
+// Symptoms patients add in their own words ("Others" of the signs and symptoms).
+const char *const kOtherSymptoms[] = {
+    "BODY MALAISE", "CHILLS", "NAUSEA", "POOR APPETITE", "EASY FATIGABILITY", "NIGHT SWEATS", "GENERALIZED ITCHINESS",
+};
+
+// How the ward writes frequencies and routes in an order.
+const char *const kFrequencyShort[][2] = {
+    {"ONCE A DAY", "OD"},         {"TWICE A DAY", "BID"},       {"THREE TIMES A DAY", "TID"},
+    {"FOUR TIMES A DAY", "QID"},  {"EVERY 4 HOURS", "Q4H"},     {"EVERY 6 HOURS", "Q6H"},
+    {"EVERY 8 HOURS", "Q8H"},     {"EVERY 12 HOURS", "Q12H"},   {"AT BEDTIME", "HS"},
+    {"AS NEEDED", "PRN"},         {"STAT", "STAT"},             {"BEFORE MEALS", "AC"},
+    {"AFTER MEALS", "PC"},        {"CONTINUOUS INFUSION", "CONTINUOUS"},
+};
+const char *const kRouteShort[] = {"PO", "IV", "IM", "SC", "VIA NEBULIZER", "TOPICALLY", "PER RECTUM", "SL", "OU"};
+
+// Orders of the days between admission and discharge.
+const char *const kProgressOrders[] = {
+    "CONTINUE PRESENT MEDICATIONS",
+    "MONITOR VITAL SIGNS EVERY 4 HOURS AND RECORD",
+    "FOR REPEAT CBC TOMORROW",
+    "INCREASE ORAL FLUID INTAKE",
+    "SOFT DIET AS TOLERATED",
+    "HEP LOCK IVF IF TOLERATING FEEDING",
+    "AMBULATE AS TOLERATED",
+    "MONITOR INTAKE AND OUTPUT EVERY SHIFT",
+    "REFER FOR ANY CHANGES IN SENSORIUM OR DIFFICULTY OF BREATHING",
+    "FOLLOW UP RESULTS OF LABORATORY EXAMS",
+    "DISCONTINUE IVF",
+    "FOR REPEAT SERUM NA, K",
+    "KEEP PATIENT ON MODERATE HIGH BACK REST",
+    "O2 INHALATION AT 2 LPM VIA NASAL CANNULA IF O2 SATURATION < 95%",
+    "WATCH OUT FOR BLEEDING",
+    "CONTINUE CURRENT MANAGEMENT; SEE PROGRESS NOTES",
+};
+
 // ---------------------------------------------------------------------------------------------
 // Writing rows
 // ---------------------------------------------------------------------------------------------
 
 // One prepared INSERT, reused for every row of a table. Columns are checked against the schema
-// when it is prepared, so a missing column is reported by name.
+// when it is prepared, so a missing column is reported by name, and every text is checked against
+// its column's width when it is written, as the program refuses overlong input.
+//
+// The rows go through SQLite's own interface on the connection's handle (inside the same
+// transaction): binding through QSqlQuery costs more than the insert itself, and the large demo
+// databases write over a million rows. Values are still bound, never pasted into the SQL.
 class Inserter {
 public:
     Inserter(Database &db, const QString &table, const QStringList &columns)
         : m_db(db), m_table(table), m_columns(columns)
     {
     }
+    ~Inserter()
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+    }
+    Inserter(const Inserter &) = delete;
+    Inserter &operator=(const Inserter &) = delete;
 
     Result prepare()
     {
@@ -918,21 +1146,28 @@ public:
             return Result::failure(
                 QStringLiteral("The demo data needs the table %1, which the schema does not define.").arg(m_table));
         QStringList missing;
+        m_widths.clear();
         for (int i = 0; i < m_columns.size(); ++i) {
-            if (!def->column(m_columns.at(i)))
+            const ColumnDef *column = def->column(m_columns.at(i));
+            if (!column)
                 missing << m_columns.at(i);
+            const bool sized = column && (column->type == ColType::Char || column->type == ColType::VarChar);
+            m_widths.push_back(sized ? column->width : 0);
             m_index.insert(m_columns.at(i), i);
         }
         if (!missing.isEmpty())
             return Result::failure(QStringLiteral("The demo data needs the columns %1 of %2, which the schema does not define.")
                                        .arg(missing.join(QStringLiteral(", ")), m_table));
-        m_query = QSqlQuery(m_db.handle());
+        sqlite3 *handle = sqliteHandle(m_db);
+        if (!handle)
+            return Result::failure(QStringLiteral("The demo data is written only into the embedded (SQLite) database."));
         const QStringList marks(m_columns.size(), QStringLiteral("?"));
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(m_table, m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        if (!m_query.prepare(sql))
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(m_table, m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
             return Result::failure(QStringLiteral("The demo data could not prepare the rows of %1: %2")
-                                       .arg(m_table, Database::errorText(m_query.lastError())));
+                                       .arg(m_table, QString::fromUtf8(sqlite3_errmsg(handle))));
         return Result::success();
     }
 
@@ -948,6 +1183,17 @@ public:
         }
         row[*it] = value;
     }
+    // The same for a column named by a literal: its position is looked up once per literal.
+    void set(QVariantList &row, const char *column, const QVariant &value)
+    {
+        auto it = m_literals.constFind(column);
+        if (it == m_literals.constEnd())
+            it = m_literals.insert(column, m_index.value(QString::fromLatin1(column), -1));
+        if (*it < 0)
+            set(row, QString::fromLatin1(column), value); // reports the unlisted column
+        else
+            row[*it] = value;
+    }
 
     Result add(const QVariantList &row)
     {
@@ -958,20 +1204,122 @@ public:
                                        .arg(row.size())
                                        .arg(m_columns.size())
                                        .arg(m_table));
-        for (int i = 0; i < row.size(); ++i)
-            m_query.bindValue(i, m_db.dialect().bindValue(row.at(i)));
-        if (!m_query.exec())
-            return Result::failure(QStringLiteral("The demo data could not write a row of %1: %2")
-                                       .arg(m_table, Database::errorText(m_query.lastError())));
+        for (int i = 0; i < row.size(); ++i) {
+            Result r = bind(i, row.at(i));
+            if (!r)
+                return r;
+        }
+        const int rc = sqlite3_step(m_stmt);
+        const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            return Result::failure(QStringLiteral("The demo data could not write a row of %1: %2").arg(m_table, error));
         return Result::success();
     }
 
 private:
+    static sqlite3 *sqliteHandle(Database &db)
+    {
+        const QSqlDatabase handle = db.handle();
+        const QVariant v = handle.driver() ? handle.driver()->handle() : QVariant();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3 *const *>(v.constData());
+    }
+
+    // The embedded database's canonical text of a date-time (SqlDialect::canonicalDateTime),
+    // "yyyy-MM-dd HH:mm:ss.zzz", written without QDateTime::toString: the demo binds millions.
+    static int dateTimeText(const QVariant &value, char (&out)[32])
+    {
+        QDate d;
+        QTime t(0, 0);
+        if (value.typeId() == QMetaType::QDate) {
+            d = value.toDate();
+        } else {
+            const QDateTime dt = value.toDateTime();
+            d = dt.date();
+            t = dt.time();
+        }
+        return std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
+                             t.hour(), t.minute(), t.second(), t.msec());
+    }
+
+    // Text as UTF-8, the database's encoding (plain ASCII, most of the demo, copied directly).
+    int bindText(int at, const QString &text)
+    {
+        char buffer[512];
+        const qsizetype n = text.size();
+        if (n <= qsizetype(sizeof buffer)) {
+            const QChar *p = text.constData();
+            qsizetype i = 0;
+            for (; i < n && p[i].unicode() < 0x80; ++i)
+                buffer[i] = char(p[i].unicode());
+            if (i == n)
+                return sqlite3_bind_text(m_stmt, at, buffer, int(n), SQLITE_TRANSIENT);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text(m_stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    // Binds as the Qt SQLite driver does: null, whole numbers, floating point and text; date-times
+    // in the embedded database's canonical text form.
+    Result bind(int i, const QVariant &value)
+    {
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, at);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(m_stmt, at, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_stmt, at, value.toDouble());
+                break;
+            case QMetaType::QDateTime:
+            case QMetaType::QDate: {
+                char text[32];
+                const int size = dateTimeText(value, text);
+                rc = sqlite3_bind_text(m_stmt, at, text, size, SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString text = value.toString();
+                if (text.isNull()) {
+                    rc = sqlite3_bind_null(m_stmt, at);
+                    break;
+                }
+                const int width = m_widths[size_t(i)];
+                if (width > 0 && text.size() > width)
+                    return Result::failure(QStringLiteral("The demo data's %1.%2 has %3 characters, more than the %4 "
+                                                          "the column holds: %5")
+                                               .arg(m_table, m_columns.at(i))
+                                               .arg(text.size())
+                                               .arg(width)
+                                               .arg(text));
+                rc = bindText(at, text);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return Result::failure(QStringLiteral("The demo data could not bind a value of %1.%2: %3")
+                                       .arg(m_table, m_columns.at(i), QString::fromUtf8(sqlite3_errstr(rc))));
+        return Result::success();
+    }
+
     Database &m_db;
     QString m_table;
     QStringList m_columns;
+    std::vector<int> m_widths; // characters each text column holds, 0 for no limit
     QHash<QString, int> m_index;
-    QSqlQuery m_query;
+    QHash<const char *, int> m_literals;
+    sqlite3_stmt *m_stmt = nullptr;
     QString m_error;
 };
 
@@ -1004,6 +1352,13 @@ struct Item {
     bool library = false;
     bool medicine = false; // dispensed with a frequency
     int unitId = 0;
+    int libraryIndex = -1; // position in kMedicines of a library item
+};
+
+// One medicine of a regimen: a position in kMedicines and an INV_FREQUENCY ID.
+struct Dose {
+    int medicine;
+    int frequency;
 };
 
 // What one admission looks like, decided before its rows are written.
@@ -1019,14 +1374,30 @@ struct Admission {
     enum Summary { NoSummary, Draft, Posted } summary = NoSummary;
     QDateTime postedAt;
     int poster = 0;
-    int physician = 0; // HIS_PHYSICIANSLIST ID of the attending
+    int physician = 0;   // HIS_PHYSICIANSLIST ID of the attending
+    int coPhysician = 0; // co-managing physician, 0 for none
+    int comorbidities[2] = {-1, -1}; // positions in kComorbidities of a long diagnosis's further diagnoses
+    int disposition = 0; // HIS_DISPOSITION ID once discharged
+    QString ward;        // the room the patient was admitted to (after the ER)
+    const CaseCare *care = nullptr;
+    int user = 0;             // the account that writes the clinical summary and the orders
+    bool orders = false;      // the summary has a course in the ward
+    bool manyOrders = false;  // a long course in the ward (it prints over more than one page)
+    bool storedDrugs = false; // the medicine record was generated and saved
 };
 
-// A sales line that medicine generation takes, remembered so that returns refer to real sales.
-struct Sold {
-    const Item *item;
-    double qty;
-    double price;
+// The pharmacy rows of one admission that medicine generation takes: sales lines of charge
+// documents on the patient's statement account, and the returns it deducts.
+struct Pharmacy {
+    struct Line {
+        const Item *item;
+        double qty;
+        double price;
+        double amount;
+        int frequency; // INV_FREQUENCY ID, 0 for items dispensed without one
+    };
+    std::vector<Line> taken;
+    std::vector<Line> returned;
 };
 
 class DemoWriter {
@@ -1034,7 +1405,9 @@ public:
     DemoWriter(Database &db, const DemoOptions &options) : m_db(db), m_options(options), m_rng(options.seed)
     {
         QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
-        m_now = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+        // The hospital's wall-clock times, kept without a time zone (as UTC) so that the arithmetic
+        // on them stays plain and fast; what is stored is the wall-clock text.
+        m_now = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), QTimeZone::utc());
         m_start = m_now.addDays(-182);
     }
 
@@ -1045,6 +1418,16 @@ public:
         if (m_options.scale < 20)
             return Result::failure(QStringLiteral("The demo database needs at least 20 admissions (scale %1 given).")
                                        .arg(m_options.scale));
+        // A larger page cache while the rows go in (the connection's own setting, put back after).
+        DEMO_TRY(m_db.exec(QStringLiteral("PRAGMA cache_size = -65536")));
+        const Result written = writeAll();
+        const Result restored = m_db.exec(QStringLiteral("PRAGMA cache_size = -2000"));
+        return written ? restored : written;
+    }
+
+private:
+    Result writeAll()
+    {
         Transaction tx(m_db);
         DEMO_TRY(tx.status());
         DEMO_TRY(writeHospital());
@@ -1057,11 +1440,11 @@ public:
         DEMO_TRY(writeInventory());
         DEMO_TRY(writeCaseRates());
         DEMO_TRY(writeIcdCodes());
+        DEMO_TRY(readCare());
         DEMO_TRY(writeAdmissions());
         return tx.commit();
     }
 
-private:
     // -- random helpers ---------------------------------------------------------------------
     int below(int n) { return n <= 1 ? 0 : int(m_rng.bounded(quint32(n))); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
@@ -1266,6 +1649,7 @@ private:
                 item.library = true;
                 item.medicine = true;
                 item.unitId = itemUnitId(m.itemUnit);
+                item.libraryIndex = i;
                 DEMO_TRY(addItem(item, m_drugCodes.at(i), genId, m.route));
             }
         }
@@ -1280,8 +1664,66 @@ private:
             item.unitId = itemUnitId(sup.itemUnit);
             DEMO_TRY(addItem(item, nullValue(), genId, sup.route ? QVariant(sup.route) : nullValue()));
         }
-        for (const Item &item : m_items)
+        // Medicines a child is given when the pharmacy's pick is not the case's own: liquids,
+        // nebules and what is applied.
+        static const char *const childForms[] = {"Syrup",     "Oral Suspension", "Suspension", "Neb. Solution",
+                                                 "Neb. Suspension", "Powder for Solution", "Eye Drops", "Cream"};
+        m_medicineItems.assign(size_t(count(kMedicines)), {});
+        for (const Item &item : m_items) {
             (item.library ? m_libraryItems : m_otherItems).push_back(&item);
+            if (item.libraryIndex < 0)
+                continue;
+            m_medicineItems[size_t(item.libraryIndex)].push_back(&item);
+            for (const char *form : childForms)
+                if (qstrcmp(kMedicines[item.libraryIndex].form, form) == 0)
+                    m_childItems.push_back(&item);
+        }
+        return Result::success();
+    }
+
+    // The regimens of kCaseCare, checked against the library and the frequency list.
+    Result readCare()
+    {
+        QHash<QString, int> medicines; // "GENERIC STRENGTH" (first of its kind) and "GENERIC STRENGTH FORM"
+        for (int i = 0; i < count(kMedicines); ++i) {
+            const Medicine &m = kMedicines[i];
+            const QString key = s(m.generic ? m.generic : "LAGUNDI LEAF") + QLatin1Char(' ') + s(m.strength);
+            if (!medicines.contains(key))
+                medicines.insert(key, i);
+            medicines.insert(key + QLatin1Char(' ') + s(m.form), i);
+        }
+        auto frequencyId = [](const QString &name) {
+            for (int i = 0; i < count(kFrequencies); ++i)
+                if (name == QLatin1String(kFrequencies[i]))
+                    return i + 1;
+            return 0;
+        };
+        for (const CaseCare &care : kCaseCare) {
+            std::vector<Dose> regimen;
+            for (const QString &entry : s(care.regimen).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QStringList parts = entry.split(QLatin1Char('@'));
+                const int medicine = medicines.value(parts.value(0), -1);
+                const int frequency = frequencyId(parts.value(1));
+                if (medicine < 0 || frequency == 0)
+                    return Result::failure(QStringLiteral("The demo care of %1 names \"%2\", which the medicine library "
+                                                          "or the frequency list does not hold.")
+                                               .arg(s(care.icd), entry));
+                regimen.push_back({medicine, frequency});
+            }
+            m_regimens.insert(s(care.icd), regimen);
+            m_care.insert(s(care.icd), &care);
+        }
+        for (const auto &pair : kChildMedicines) {
+            const int adult = medicines.value(s(pair[0]), -1), child = medicines.value(s(pair[1]), -1);
+            if (adult < 0 || child < 0)
+                return Result::failure(QStringLiteral("The demo data's child medicines name %1 or %2, which the "
+                                                      "medicine library does not hold.")
+                                           .arg(s(pair[0]), s(pair[1])));
+            m_childMedicine.insert(adult, child);
+        }
+        for (const ClinicalCase &c : kCases)
+            if (!m_care.contains(s(c.icd)))
+                return Result::failure(QStringLiteral("The demo data has no care for the case %1.").arg(s(c.icd)));
         return Result::success();
     }
 
@@ -1333,7 +1775,7 @@ private:
             "GRAVIDITY PARITY FULLTERM PREMATURE ABORTION LIVING LMP PAIN_SITE PAINOTH GENALTEREDSENSORIUM BPSTATUS "
             "SYSTOLIC DIALOTIC SYSTOLICBP DIASTOLICBP VITALHR VITALRR VITALTEMP HEIGHT WEIGHT AUTOSATURATION SKINDECMO "
             "OPD NB WB KIVID KIVNAME CF4POSTED CF4POSTEDBY CF4POSTEDDATETIME CREATEDBY CREATEDDATETIME UPDATEDBY "
-            "UPDATEDDATETIME");
+            "UPDATEDDATETIME PERTINENT_OTHERS PERTINENT_OTHERS_STATE GENALTEREDSENSORIUMTXT");
         for (const History &h : kHistories)
             cf4 << s(h.column);
         for (const char *c : kRosColumns)
@@ -1341,6 +1783,8 @@ private:
         for (const BodySystem &b : kSystems) {
             cf4 << s(b.normal);
             cf4 << columns(b.findings);
+            if (b.others)
+                cf4 << s(b.others);
         }
         m_cf4 = std::make_unique<Inserter>(m_db, QStringLiteral("HIS_PHICCF4"), cf4);
         m_sales = std::make_unique<Inserter>(m_db, QStringLiteral("HIS_SALES"),
@@ -1352,8 +1796,21 @@ private:
                                               columns("ID REFID RETURNDATE CANCELLED"));
         m_returnLine = std::make_unique<Inserter>(m_db, QStringLiteral("HIS_SALESRETURNDETAIL"),
                                                   columns("HEADERID ITEMINVID QTY PRICE AMOUNT SOAID"));
+        m_order = std::make_unique<Inserter>(
+            m_db, QStringLiteral("HIS_DOCTORSORDER"),
+            columns("ID HOSPITALRECNO DOCTORSORDER DATEORDERED ORDERTYPE ORDERREQUESTEDBY VALIDATE ORDERVALIDATEBY "
+                    "ORDERVALIDATEDDATETIME STATUS EXCLUDE CANCELLED CANCELLEDBY CANCELLEDDATETIME CREATEDBY "
+                    "CREATEDDATETIME UPDATEDBY UPDATEDATETIME"));
+        m_drug = std::make_unique<Inserter>(
+            m_db, QStringLiteral("HIS_PHICDRUGS"),
+            columns("ID HOSPID INVID DRUGCODE DRUGDESCRIPTION GENERIC QTY DOSSAGE FREQUENCYID FREQNAME ROUTEID ROUTENAME "
+                    "COST UNIT STRENGTH FORM PACKAGE CANCELLED"));
+        m_icd = std::make_unique<Inserter>(
+            m_db, QStringLiteral("HIS_ICDRECORD"),
+            columns("ID HOSPITALRECORDID ICDID CODE DESCRIPTION CANCELLED CREATEDBY CREATEDDATETIME CANCELLEDBY "
+                    "CANCELLEDDATETIME"));
         for (Inserter *ins : {m_hosp.get(), m_room.get(), m_pf.get(), m_cf4.get(), m_sales.get(), m_salesLine.get(),
-                              m_return.get(), m_returnLine.get()})
+                              m_return.get(), m_returnLine.get(), m_order.get(), m_drug.get(), m_icd.get()})
             DEMO_TRY(ins->prepare());
         return Result::success();
     }
@@ -1455,7 +1912,7 @@ private:
             if (a.longDiagnosis)
                 a.age = std::max(a.age, 50);
 
-            // Stay: discharged when the stay ends before now, but a few patients stay on.
+            // Stay: discharged when the stay ends before now, but a few patients of the last month stay on.
             const int stayDays = between(c.minStay, c.maxStay);
             int stayMinutes = stayDays * 1440 + between(-300, 300);
             if (heavy)
@@ -1463,7 +1920,7 @@ private:
             if (a.longDiagnosis)
                 stayMinutes = std::min(stayMinutes, 6 * 1440);
             const QDateTime end = minutesAfter(a.admitted, std::max(stayMinutes, 360));
-            const bool staysOn = !heavy && !a.longDiagnosis && a.admitted.daysTo(m_now) < 45 && chance(0.02);
+            const bool staysOn = !heavy && !a.longDiagnosis && a.admitted.daysTo(m_now) < 30 && chance(0.02);
             if (end <= m_now && !staysOn && a.id < n - 1)
                 a.discharged = end;
 
@@ -1486,6 +1943,10 @@ private:
             if (a.summary == Admission::Posted) {
                 a.poster = kPostingUsers[below(count(kPostingUsers))];
                 a.postedAt = std::min(m_now, minutesAfter(a.discharged, between(30, 3 * 1440)));
+                // A few long courses in the ward, among them the long-diagnosis pair's.
+                a.manyOrders = a.id == longA || (m_manyOrders < 3 && a.admitted.daysTo(a.discharged) >= 3)
+                               || chance(0.003);
+                m_manyOrders += a.manyOrders ? 1 : 0;
             }
             DEMO_TRY(writeAdmission(a));
         }
@@ -1501,11 +1962,11 @@ private:
         return s(pick(kLastNames));
     }
 
-    Result writeAdmission(const Admission &a)
+    Result writeAdmission(Admission &a)
     {
         const ClinicalCase &c = *a.clinical;
         QVariantList h = m_hosp->blank();
-        auto set = [&](const char *col, const QVariant &v) { m_hosp->set(h, s(col), v); };
+        auto set = [&](const char *col, const QVariant &v) { m_hosp->set(h, col, v); };
 
         const QString last = lastName(a);
         QString middle = s(pick(kLastNames));
@@ -1525,6 +1986,8 @@ private:
         if (a.longDiagnosis) {
             const int first2 = below(count(kComorbidities));
             const int second2 = (first2 + 1 + below(count(kComorbidities) - 1)) % count(kComorbidities);
+            a.comorbidities[0] = first2;
+            a.comorbidities[1] = second2;
             const QString more = QStringLiteral("; ") + s(kComorbidities[first2].text) + QStringLiteral("; ")
                                  + s(kComorbidities[second2].text);
             admitting += more;
@@ -1565,7 +2028,8 @@ private:
         set("CITY", s(place.city));
         set("PROVINCE", s(place.province));
         set("ZIPCODE", s(place.zip));
-        set("DISPOSITIONID", a.discharged.isValid() ? QVariant(pickDisposition(a)) : nullValue());
+        a.disposition = a.discharged.isValid() ? pickDisposition(a) : 0;
+        set("DISPOSITIONID", a.disposition ? QVariant(a.disposition) : nullValue());
         if (!newborn && chance(0.12)) {
             set("NAMEREFHCI", s(pick(kReferringFacilities)));
             set("TRANSREASON", s(pick(kReferralReasons)));
@@ -1604,6 +2068,7 @@ private:
         if (chance(0.15))
             rooms.push_back(pickRoom(c.service));
         set("ROOMNAME", s(kRooms[rooms.back() - 1].name));
+        a.ward = s(kRooms[rooms[type == QStringLiteral("ER") ? 1 : 0] - 1].name);
         DEMO_TRY(m_hosp->add(h));
         for (int room : rooms)
             DEMO_TRY(m_room->add({++m_roomRecordId, room, a.id}));
@@ -1612,22 +2077,44 @@ private:
         DEMO_TRY(m_pf->add({a.physician, s(kPhysicians[a.physician - 1].name), 1, a.id}));
         if (chance(0.25)) {
             const int other = pickPhysician(c.service == 'S' ? 'M' : (c.service == 'O' ? 'P' : 'M'));
-            if (other != a.physician)
+            if (other != a.physician) {
                 DEMO_TRY(m_pf->add({other, s(kPhysicians[other - 1].name), 2, a.id}));
+                a.coPhysician = other;
+            }
         }
         if (c.procedure && c.service == 'S' && a.physician != 3)
             DEMO_TRY(m_pf->add({3, s(kPhysicians[2].name), 3, a.id}));
 
-        if (a.summary != Admission::NoSummary)
-            DEMO_TRY(writeSummary(a));
+        // What the physician's work on the admission amounts to: a posted summary has its course
+        // in the ward and its medicine record (generated from the pharmacy's sales and saved); a
+        // draft may not have reached those pages yet.
+        a.care = m_care.value(s(c.icd));
+        const bool heavy = a.id == DemoHeavySalesAdmission || a.id == DemoMediumSalesAdmission;
+        if (a.summary != Admission::NoSummary) {
+            a.user = summaryUser(a);
+            a.orders = posted || chance(0.75);
+            a.storedDrugs = !heavy && a.orders && a.discharged.isValid() && (posted || chance(0.6));
+        }
 
-        if (a.id == DemoHeavySalesAdmission)
-            return writeHeavySales(a, 5000, 280, 60);
-        if (a.id == DemoMediumSalesAdmission)
-            return writeHeavySales(a, 2000, 150, 25);
+        Pharmacy pharmacy;
+        m_frequencyMayChange = !a.storedDrugs;
         const bool wellBaby = qstrcmp(c.icd, "Z38.0") == 0;
-        if (!wellBaby && chance(m_salesShare))
-            return writeSales(a);
+        if (a.id == DemoHeavySalesAdmission)
+            DEMO_TRY(writeHeavySales(a, 5000, 280, 60, pharmacy));
+        else if (a.id == DemoMediumSalesAdmission)
+            DEMO_TRY(writeHeavySales(a, 2000, 150, 25, pharmacy));
+        else if (!wellBaby && (chance(m_salesShare) || posted))
+            DEMO_TRY(writeSales(a, pharmacy));
+
+        if (a.summary == Admission::NoSummary)
+            return Result::success();
+        DEMO_TRY(writeSummary(a));
+        if (a.orders)
+            DEMO_TRY(writeOrders(a, pharmacy));
+        if (a.storedDrugs)
+            DEMO_TRY(writeMedicineRecord(a, pharmacy));
+        if (posted || chance(0.5))
+            DEMO_TRY(writeDiagnoses(a));
         return Result::success();
     }
 
@@ -1647,15 +2134,15 @@ private:
         const ClinicalCase &c = *a.clinical;
         const bool posted = a.summary == Admission::Posted;
         QVariantList r = m_cf4->blank();
-        auto set = [&](const QString &col, const QVariant &v) { m_cf4->set(r, col, v); };
-        const int user = summaryUser(a);
+        auto set = [&](const auto &col, const QVariant &v) { m_cf4->set(r, col, v); };
+        const int user = a.user;
         const QDateTime created = std::min(m_now, minutesAfter(a.admitted, between(60, 1440)));
         const QDateTime updated = posted ? a.postedAt : std::min(m_now, minutesAfter(created, between(0, 2 * 1440)));
 
-        set(QStringLiteral("ID"), ++m_summaryId);
-        set(QStringLiteral("HOSPITALRECORDID"), double(a.id));
+        set("ID", ++m_summaryId);
+        set("HOSPITALRECORDID", double(a.id));
         const int days = between(1, 7);
-        set(QStringLiteral("HISTORYOFPRESENTILLNESS"),
+        set("HISTORYOFPRESENTILLNESS",
             QStringLiteral("%1 OF %2 DAY(S) DURATION PRIOR TO ADMISSION. NO CONSULTATION DONE. PERSISTENCE OF SYMPTOMS "
                            "PROMPTED ADMISSION.")
                 .arg(s(c.complaint))
@@ -1664,48 +2151,59 @@ private:
         QString history;
         for (const History &hx : kHistories) {
             const bool ticked = a.age >= 30 && chance(0.15);
-            set(s(hx.column), yn(ticked));
+            set(hx.column, yn(ticked));
             if (ticked)
                 history += s(hx.text) + QStringLiteral("; ");
         }
         const bool others = history.isEmpty() && (posted || chance(0.5));
-        set(QStringLiteral("PMH_OTHERS"), yn(others));
+        set("PMH_OTHERS", yn(others));
         if (others) {
-            set(QStringLiteral("PMH_OTHERSTEXT"), QStringLiteral("NONE"));
+            set("PMH_OTHERSTEXT", QStringLiteral("NONE"));
             history += QStringLiteral("NONE");
         }
-        set(QStringLiteral("PERTINENTMEDHISTORY"), history.isEmpty() ? nullValue() : QVariant(history));
+        set("PERTINENTMEDHISTORY", history.isEmpty() ? nullValue() : QVariant(history));
 
         // OB/GYN history for women of child-bearing age.
         const bool ob = !a.male && a.age >= 14 && a.age <= 50;
-        set(QStringLiteral("OBAPPLICABLE"), yn(!ob));
+        set("OBAPPLICABLE", yn(!ob));
         if (ob) {
             const int g = c.service == 'O' ? between(1, 5) : between(0, 4);
             const int p = std::max(0, g - (c.service == 'O' ? 1 : 0));
-            set(QStringLiteral("GRAVIDITY"), QString::number(g));
-            set(QStringLiteral("PARITY"), QString::number(p));
-            set(QStringLiteral("FULLTERM"), QString::number(p));
-            set(QStringLiteral("PREMATURE"), QStringLiteral("0"));
-            set(QStringLiteral("ABORTION"), QString::number(g - p > 1 ? 1 : 0));
-            set(QStringLiteral("LIVING"), QString::number(p));
+            set("GRAVIDITY", QString::number(g));
+            set("PARITY", QString::number(p));
+            set("FULLTERM", QString::number(p));
+            set("PREMATURE", QStringLiteral("0"));
+            set("ABORTION", QString::number(g - p > 1 ? 1 : 0));
+            set("LIVING", QString::number(p));
             const int weeks = c.service == 'O' ? between(34, 40) : between(1, 4);
-            set(QStringLiteral("LMP"), QDateTime(a.admitted.date().addDays(-7 * weeks), QTime(0, 0)));
+            set("LMP", QDateTime(a.admitted.date().addDays(-7 * weeks), QTime(0, 0)));
         }
 
         // Signs and symptoms.
         const QStringList ros = columns(c.ros);
         for (const char *col : kRosColumns)
-            set(s(col), yn(ros.contains(s(col))));
+            set(col, yn(ros.contains(s(col))));
         if (c.painSite) {
-            set(QStringLiteral("PAIN_SITE"), s(c.painSite));
-            set(QStringLiteral("PAINOTH"), s(c.painSite));
+            set("PAIN_SITE", s(c.painSite));
+            set("PAINOTH", s(c.painSite));
         }
+        // "Others": what the patient adds in his or her own words; a well baby has no symptom at all.
+        QString otherSymptom;
+        if (ros.isEmpty())
+            otherSymptom = QStringLiteral("NONE; FOR ROUTINE NEWBORN CARE");
+        else if (chance(0.12))
+            otherSymptom = s(pick(kOtherSymptoms));
+        set("PERTINENT_OTHERS", yn(!otherSymptom.isEmpty()));
+        set("PERTINENT_OTHERS_STATE", otherSymptom.isEmpty() ? nullValue() : QVariant(otherSymptom));
 
         // Physical examination: normal unless the case has a finding in the system. A draft
         // may not have reached these pages yet.
         const bool examined = posted || chance(0.6);
         if (examined) {
+            // Findings of the case ticked, the other systems essentially normal; the first
+            // abnormal system carries the case's finding in its "Others" text.
             const QStringList findings = columns(c.pe);
+            bool noted = false;
             for (const BodySystem &b : kSystems) {
                 bool abnormal = false;
                 for (const QString &f : columns(b.findings)) {
@@ -1713,21 +2211,28 @@ private:
                     set(f, yn(on));
                     abnormal = abnormal || on;
                 }
-                set(s(b.normal), yn(!abnormal));
+                set(b.normal, yn(!abnormal));
+                if (abnormal && !noted && b.others && a.care->examNote) {
+                    set(b.others, s(a.care->examNote));
+                    noted = true;
+                }
             }
-            set(QStringLiteral("GENALTEREDSENSORIUM"), QStringLiteral("N"));
-            set(QStringLiteral("SKINDECMO"), QStringLiteral("N"));
-            set(QStringLiteral("BPSTATUS"), QStringLiteral("W"));
+            const bool altered = a.care->sensorium != nullptr;
+            set("GENAWAKE", yn(!altered));
+            set("GENALTEREDSENSORIUM", yn(altered));
+            set("GENALTEREDSENSORIUMTXT", altered ? QVariant(s(a.care->sensorium)) : nullValue());
+            set("SKINDECMO", QStringLiteral("N"));
+            set("BPSTATUS", QStringLiteral("W"));
             const bool child = a.age < 12;
             const int systolic = child ? between(80, 110) : between(100, 180);
             const int diastolic = child ? between(50, 70) : between(60, std::min(110, systolic - 30));
-            set(QStringLiteral("SYSTOLIC"), QString::number(systolic));
-            set(QStringLiteral("DIALOTIC"), QString::number(diastolic));
-            set(QStringLiteral("SYSTOLICBP"), QString::number(systolic));
-            set(QStringLiteral("DIASTOLICBP"), QString::number(diastolic));
-            set(QStringLiteral("VITALHR"), QString::number(child ? between(90, 150) : between(60, 120)));
-            set(QStringLiteral("VITALRR"), QString::number(child ? between(24, 45) : between(16, 28)));
-            set(QStringLiteral("VITALTEMP"), QString::number(36.0 + below(35) / 10.0, 'f', 1));
+            set("SYSTOLIC", QString::number(systolic));
+            set("DIALOTIC", QString::number(diastolic));
+            set("SYSTOLICBP", QString::number(systolic));
+            set("DIASTOLICBP", QString::number(diastolic));
+            set("VITALHR", QString::number(child ? between(90, 150) : between(60, 120)));
+            set("VITALRR", QString::number(child ? between(24, 45) : between(16, 28)));
+            set("VITALTEMP", QString::number(36.0 + below(35) / 10.0, 'f', 1));
             double height, weight;
             if (a.age == 0) {
                 height = between(46, 56);
@@ -1739,31 +2244,34 @@ private:
                 height = a.male ? between(158, 180) : between(148, 168);
                 weight = a.male ? between(55, 90) : between(45, 80);
             }
-            set(QStringLiteral("HEIGHT"), height);
-            set(QStringLiteral("WEIGHT"), weight);
-            set(QStringLiteral("AUTOSATURATION"), double(between(92, 99)));
+            set("HEIGHT", height);
+            set("WEIGHT", weight);
+            set("AUTOSATURATION", double(between(92, 99)));
         }
 
         const bool wellBaby = qstrcmp(c.icd, "Z38.0") == 0;
-        set(QStringLiteral("OPD"), QStringLiteral("N"));
-        set(QStringLiteral("NB"), QStringLiteral("N"));
-        set(QStringLiteral("WB"), yn(wellBaby));
-        set(QStringLiteral("KIVID"), user);
-        set(QStringLiteral("KIVNAME"), s(kAccounts[user - 1].name));
-        set(QStringLiteral("CF4POSTED"), yn(posted));
-        set(QStringLiteral("CF4POSTEDBY"), posted ? QVariant(a.poster) : nullValue());
-        set(QStringLiteral("CF4POSTEDDATETIME"), posted ? QVariant(a.postedAt) : nullValue());
-        set(QStringLiteral("CREATEDBY"), user);
-        set(QStringLiteral("CREATEDDATETIME"), created);
-        set(QStringLiteral("UPDATEDBY"), posted ? a.poster : user);
-        set(QStringLiteral("UPDATEDDATETIME"), updated);
+        set("OPD", QStringLiteral("N"));
+        set("NB", QStringLiteral("N"));
+        set("WB", yn(wellBaby));
+        set("KIVID", user);
+        set("KIVNAME", s(kAccounts[user - 1].name));
+        set("CF4POSTED", yn(posted));
+        set("CF4POSTEDBY", posted ? QVariant(a.poster) : nullValue());
+        set("CF4POSTEDDATETIME", posted ? QVariant(a.postedAt) : nullValue());
+        set("CREATEDBY", user);
+        set("CREATEDDATETIME", created);
+        set("UPDATEDBY", posted ? a.poster : user);
+        set("UPDATEDDATETIME", updated);
         return m_cf4->add(r);
     }
 
     // -- pharmacy ---------------------------------------------------------------------------
-    const Item &pickItem()
+    // A pharmacy item picked at random: most are library medicines; a child gets liquids,
+    // nebules and what is applied, a newborn no medicine from the shelf.
+    const Item &pickItem(const Admission &a)
     {
-        const std::vector<const Item *> &pool = chance(0.72) ? m_libraryItems : m_otherItems;
+        const bool library = a.age > 0 && chance(0.72);
+        const std::vector<const Item *> &pool = !library ? m_otherItems : a.age < 12 ? m_childItems : m_libraryItems;
         return *pool[size_t(below(int(pool.size())))];
     }
 
@@ -1796,7 +2304,7 @@ private:
     };
 
     Result writeSalesDocument(const Admission &a, const QDateTime &when, int transType, bool cancelled,
-                              const std::vector<Line> &lines, std::vector<Sold> *sold)
+                              const std::vector<Line> &lines, Pharmacy &pharmacy)
     {
         const qint64 id = ++m_salesId;
         DEMO_TRY(m_sales->add({id, a.id, when, yn(cancelled), transType}));
@@ -1805,11 +2313,12 @@ private:
             const Item &item = *l.item;
             const qint64 inventory = item.inventoryIds[size_t(below(int(item.inventoryIds.size())))];
             QVariant freqName, freqId;
+            int f = 0;
             if (item.medicine) {
-                // An item keeps its frequency during a stay, but now and then the order changes.
+                // An item keeps its frequency during a stay, but now and then the order changes
+                // (not in a stay whose medicine record is stored: see writeMedicineRecord).
                 auto known = m_itemFrequency.constFind(&item);
-                int f = 0;
-                if (known == m_itemFrequency.constEnd() || chance(0.1)) {
+                if (known == m_itemFrequency.constEnd() || (m_frequencyMayChange && chance(0.1))) {
                     f = pickFrequency();
                     m_itemFrequency.insert(&item, f);
                 } else {
@@ -1818,21 +2327,26 @@ private:
                 freqId = f;
                 freqName = s(kFrequencies[f - 1]);
             }
-            DEMO_TRY(m_salesLine->add({id, inventory, l.qty, l.price, money(l.qty * l.price), item.description.left(50),
-                                       freqName, freqId, l.soa}));
+            const double amount = money(l.qty * l.price);
+            DEMO_TRY(m_salesLine->add(
+                {id, inventory, l.qty, l.price, amount, item.description.left(50), freqName, freqId, l.soa}));
             if (taken && l.soa == 4 && l.qty > 0)
-                sold->push_back({&item, l.qty, l.price});
+                pharmacy.taken.push_back({&item, l.qty, l.price, amount, f});
         }
         return Result::success();
     }
 
-    Result writeReturn(const Admission &a, const QDateTime &when, bool cancelled, const std::vector<Line> &lines)
+    Result writeReturn(const Admission &a, const QDateTime &when, bool cancelled, const std::vector<Line> &lines,
+                       Pharmacy &pharmacy)
     {
         const qint64 id = ++m_returnId;
         DEMO_TRY(m_return->add({id, a.id, when, yn(cancelled)}));
         for (const Line &l : lines) {
             const Item &item = *l.item;
-            DEMO_TRY(m_returnLine->add({id, item.inventoryIds.front(), l.qty, l.price, money(l.qty * l.price), l.soa}));
+            const double amount = money(l.qty * l.price);
+            DEMO_TRY(m_returnLine->add({id, item.inventoryIds.front(), l.qty, l.price, amount, l.soa}));
+            if (!cancelled && l.soa == 4)
+                pharmacy.returned.push_back({&item, l.qty, l.price, amount, 0});
         }
         return Result::success();
     }
@@ -1845,17 +2359,50 @@ private:
         return r < 55 ? 1 : r < 93 ? 2 : r < 97 ? 3 : 4;
     }
 
-    // A few sales documents of a few lines each, now and then a return.
-    Result writeSales(const Admission &a)
+    // The case's regimen as dispensed to this patient: every medicine of it but now and then one,
+    // the child's form of an oral medicine for a child.
+    std::vector<Dose> regimen(const Admission &a)
+    {
+        std::vector<Dose> out;
+        const std::vector<Dose> &all = m_regimens[s(a.clinical->icd)];
+        for (size_t k = 0; k < all.size(); ++k) {
+            if (k > 0 && chance(0.15))
+                continue;
+            Dose d = all[k];
+            if (a.age < 12) {
+                d.medicine = m_childMedicine.value(d.medicine, d.medicine);
+            } else {
+                for (auto it = m_childMedicine.constBegin(); it != m_childMedicine.constEnd(); ++it)
+                    if (it.value() == d.medicine)
+                        d.medicine = it.key();
+            }
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    // The case's regimen charged on admission, then a few sales documents of a few lines each,
+    // now and then a return.
+    Result writeSales(const Admission &a, Pharmacy &pharmacy)
     {
         m_itemFrequency.clear();
-        std::vector<Sold> sold;
-        const int documents = between(1, 3);
+        std::vector<Line> first;
+        for (const Dose &d : regimen(a)) {
+            const std::vector<const Item *> &brands = m_medicineItems[size_t(d.medicine)];
+            const Item *item = brands[size_t(below(int(brands.size())))];
+            m_itemFrequency.insert(item, d.frequency);
+            first.push_back({item, pickQty(*item), item->price, 4});
+        }
+        if (!first.empty())
+            DEMO_TRY(writeSalesDocument(a, std::min(stayEnd(a), minutesAfter(a.admitted, between(20, 180))), 1, false,
+                                        first, pharmacy));
+
+        const int documents = between(0, 2);
         for (int d = 0; d < documents; ++d) {
             std::vector<Line> lines;
             const int count = between(1, 3);
             for (int l = 0; l < count; ++l) {
-                const Item &item = pickItem();
+                const Item &item = pickItem(a);
                 double qty = chance(0.03) ? 0.0 : pickQty(item);
                 const double price = chance(0.08) ? money(item.price * 1.1) : item.price;
                 const int soa = chance(0.05) ? between(1, 3) : 4;
@@ -1864,22 +2411,26 @@ private:
             const QDateTime when = randomBetween(a.admitted, stayEnd(a));
             const int transType = pickTransType();
             const bool cancelled = chance(0.04);
-            DEMO_TRY(writeSalesDocument(a, when, transType, cancelled, lines, &sold));
+            DEMO_TRY(writeSalesDocument(a, when, transType, cancelled, lines, pharmacy));
         }
-        if (!sold.empty() && chance(0.15)) {
-            const Sold &back = sold[size_t(below(int(sold.size())))];
-            const double qty = std::max(1.0, std::floor(back.qty / double(between(1, 3))));
-            const int soa = chance(0.1) ? between(1, 3) : 4;
-            const QDateTime when = randomBetween(a.admitted, stayEnd(a));
-            const bool cancelled = chance(0.05);
-            DEMO_TRY(writeReturn(a, when, cancelled, {{back.item, std::min(qty, back.qty), back.price, soa}}));
+        // Returns take back part of a line, never all of it: every medicine charged keeps a
+        // quantity on the record.
+        if (!pharmacy.taken.empty() && chance(0.15)) {
+            const Pharmacy::Line back = pharmacy.taken[size_t(below(int(pharmacy.taken.size())))];
+            if (back.qty >= 2) {
+                const double qty = std::max(1.0, std::floor(back.qty / double(between(2, 3))));
+                const int soa = chance(0.1) ? between(1, 3) : 4;
+                const QDateTime when = randomBetween(a.admitted, stayEnd(a));
+                const bool cancelled = chance(0.05);
+                DEMO_TRY(writeReturn(a, when, cancelled, {{back.item, qty, back.price, soa}}, pharmacy));
+            }
         }
         return Result::success();
     }
 
     // A long stay with a very large pharmacy history: `lines` sales lines over `items` items,
     // in documents of ten lines, with every kind of row that generation leaves out, and returns.
-    Result writeHeavySales(const Admission &a, int lines, int items, int returns)
+    Result writeHeavySales(const Admission &a, int lines, int items, int returns, Pharmacy &pharmacy)
     {
         m_itemFrequency.clear();
         std::vector<const Item *> chosen;
@@ -1889,7 +2440,6 @@ private:
             std::swap(chosen[k - 1], chosen[size_t(below(int(k)))]);
         chosen.resize(std::min(chosen.size(), size_t(items)));
 
-        std::vector<Sold> sold;
         const int documents = (lines + 9) / 10;
         const qint64 stay = a.admitted.secsTo(stayEnd(a)) / 60;
         int written = 0;
@@ -1908,15 +2458,381 @@ private:
             // Documents 1 to 3 are of the kinds generation leaves out; the rest charge the patient.
             const int transType = d == 2 ? 3 : d == 3 ? 4 : (d % 2 ? 2 : 1);
             const QDateTime when = minutesAfter(a.admitted, stay * d / std::max(1, documents));
-            DEMO_TRY(writeSalesDocument(a, when, transType, d == 1, doc, &sold));
+            DEMO_TRY(writeSalesDocument(a, when, transType, d == 1, doc, pharmacy));
         }
-        for (int r = 0; r < returns && !sold.empty(); ++r) {
-            const Sold &back = sold[size_t(below(int(sold.size())))];
+        for (int r = 0; r < returns && !pharmacy.taken.empty(); ++r) {
+            const Pharmacy::Line back = pharmacy.taken[size_t(below(int(pharmacy.taken.size())))];
             const double qty = std::max(1.0, std::floor(back.qty / 2));
             const int soa = r == 1 ? 1 : 4;
             const QDateTime when = minutesAfter(a.admitted, stay * (r + 1) / (returns + 1));
-            DEMO_TRY(writeReturn(a, when, r == 0, {{back.item, std::min(qty, back.qty), back.price, soa}}));
+            DEMO_TRY(writeReturn(a, when, r == 0, {{back.item, std::min(qty, back.qty), back.price, soa}}, pharmacy));
         }
+        return Result::success();
+    }
+
+    // -- course in the ward -------------------------------------------------------------------
+    static QString doctorName(int physician)
+    {
+        QString name = s(kPhysicians[physician - 1].name);
+        if (name.endsWith(QStringLiteral(", MD")))
+            name.chop(4);
+        return QStringLiteral("DR. ") + name;
+    }
+
+    static QString shortFrequency(int frequency)
+    {
+        for (const auto &f : kFrequencyShort)
+            if (qstrcmp(f[0], kFrequencies[frequency - 1]) == 0)
+                return s(f[1]);
+        return s(kFrequencies[frequency - 1]);
+    }
+
+    // The order that starts a medicine, as the ward writes it: "CEFTRIAXONE 1G IV Q12H".
+    static QString medicineOrder(const Item &item, int frequency)
+    {
+        const Medicine &m = kMedicines[item.libraryIndex];
+        const QString name = s(m.generic ? m.generic : "LAGUNDI LEAF") + QLatin1Char(' ') + s(m.strength).toUpper();
+        const QString when = frequency > 0 ? shortFrequency(frequency) : QString();
+        const QString unit = s(m.itemUnit);
+        if (qstrcmp(m.generic, "PARACETAMOL") == 0 && m.route == Oral)
+            return name + (unit == QLatin1String("TABLET") ? QStringLiteral(" 1 TAB") : QStringLiteral(", 5 ML"))
+                   + QStringLiteral(" PO Q4H PRN FOR FEVER >= 38.5");
+        switch (m.route) {
+        case Oral:
+            if (unit == QLatin1String("TABLET"))
+                return name + QStringLiteral(" 1 TAB PO ") + when;
+            if (unit == QLatin1String("CAPSULE"))
+                return name + QStringLiteral(" 1 CAP PO ") + when;
+            if (unit == QLatin1String("SACHET"))
+                return name + QStringLiteral(", 1 SACHET IN 200 ML WATER PO ") + when;
+            return name + QStringLiteral(", 5 ML PO ") + when;
+        case Inhal:
+            return QStringLiteral("NEBULIZE WITH ") + name + QStringLiteral(", 1 NEB ") + when;
+        case Topical:
+            return QStringLiteral("APPLY ") + name + QStringLiteral(" TO THE AFFECTED AREA ") + when;
+        case Rectal:
+            return name + QStringLiteral(" 1 SUPPOSITORY PER RECTUM ") + when;
+        default:
+            return name + QLatin1Char(' ') + s(kRouteShort[std::min(m.route, count(kRouteShort)) - 1])
+                   + QLatin1Char(' ') + when;
+        }
+    }
+
+    QString intravenousFluid(const Admission &a)
+    {
+        if (a.clinical->service == 'N')
+            return QStringLiteral("IVF: D10W 250 ML X 24 HOURS");
+        if (a.age < 12)
+            return QStringLiteral("IVF: D5 0.3 NACL 500 ML X 8 HOURS");
+        static const char *const adult[] = {"IVF: PNSS 1L X 8 HOURS", "IVF: PLR 1L X 8 HOURS",
+                                            "IVF: D5LR 1L X 12 HOURS"};
+        return s(pick(adult));
+    }
+
+    QString diet(const Admission &a) const
+    {
+        if (a.care->diet)
+            return s(a.care->diet);
+        switch (a.clinical->service) {
+        case 'S':
+            return QStringLiteral("NPO TEMPORARILY");
+        case 'P':
+            return QStringLiteral("DIET FOR AGE");
+        case 'N':
+            return QStringLiteral("BREASTFEED ON DEMAND");
+        default:
+            return QStringLiteral("DIET AS TOLERATED");
+        }
+    }
+
+    // The last orders of a stay, by how it ended.
+    QStringList dischargeOrders(const Admission &a, const QStringList &homeMedicines)
+    {
+        switch (a.disposition) {
+        case 2:
+            return {QStringLiteral("FOR TRANSFER TO A TERTIARY HOSPITAL PER RELATIVES' REQUEST; SECURE REFERRAL LETTER "
+                                   "AND CLINICAL ABSTRACT")};
+        case 3:
+            return {QStringLiteral("PATIENT REQUESTS DISCHARGE AGAINST MEDICAL ADVICE; RISKS EXPLAINED; WAIVER SIGNED")};
+        case 4:
+            return {QStringLiteral("PATIENT NOT FOUND IN THE ROOM; REPORT AS ABSCONDED")};
+        case 7:
+            return {QStringLiteral("PATIENT PRONOUNCED DEAD; INFORM THE RELATIVES; SECURE DEATH CERTIFICATE")};
+        case 8:
+            return {QStringLiteral("MAY GO HOME WITH THE MOTHER"),
+                    QStringLiteral("FOLLOW-UP AT THE PEDIATRIC OPD AFTER 1 WEEK; CONTINUE BREASTFEEDING")};
+        default: {
+            QStringList out{QStringLiteral("MAY GO HOME")};
+            if (!homeMedicines.isEmpty())
+                out << QStringLiteral("HOME MEDS: ") + homeMedicines.join(QStringLiteral("; "));
+            out << QStringLiteral("FOLLOW-UP AT OPD AFTER 1 WEEK WITH ") + doctorName(a.physician);
+            return out;
+        }
+        }
+    }
+
+    // The admission's doctor's orders: the admitting orders, an order or two each day of the
+    // stay, and the orders of its end; for a long course about forty. Dates increase with the ID
+    // and stay within the stay. Posted summaries have every active order validated; a draft may
+    // have its latest orders still waiting; now and then an order was entered and removed again.
+    Result writeOrders(const Admission &a, const Pharmacy &pharmacy)
+    {
+        struct Planned {
+            QString text;
+            int day; // days after admission; -1 for the end of the stay
+        };
+        std::vector<Planned> plan;
+        auto add = [&plan](const QString &text, int day) { plan.push_back({text, day}); };
+
+        add(QStringLiteral("ADMIT TO %1 UNDER %2").arg(a.ward, doctorName(a.physician)), 0);
+        add(QStringLiteral("SECURE CONSENT FOR ADMISSION AND MANAGEMENT"), 0);
+        add(QStringLiteral("DIET: ") + diet(a), 0);
+        add(QStringLiteral("VITAL SIGNS EVERY 4 HOURS; RECORD INTAKE AND OUTPUT EVERY SHIFT"), 0);
+        if (qstrcmp(a.clinical->icd, "Z38.0") != 0)
+            add(intravenousFluid(a), 0);
+        add(s(a.care->workup), 0);
+        // The medicines charged, in the order they were first charged (fluids are the IVF order).
+        QList<const Item *> started;
+        QStringList home;
+        for (const Pharmacy::Line &l : pharmacy.taken) {
+            if (!l.item->library || started.contains(l.item) || started.size() >= 6)
+                continue;
+            started << l.item;
+            const Medicine &m = kMedicines[l.item->libraryIndex];
+            if (qstrcmp(m.form, "IV Infusion") == 0)
+                continue;
+            add(medicineOrder(*l.item, l.frequency), 0);
+            if (m.route == Oral && home.size() < 3 && qstrcmp(m.generic, "PARACETAMOL") != 0)
+                home << medicineOrder(*l.item, l.frequency) + QStringLiteral(" X 7 DAYS");
+        }
+        add(QStringLiteral("REFER ACCORDINGLY"), 0);
+
+        const QDateTime end = stayEnd(a);
+        const int days = int(a.admitted.daysTo(end));
+        // The daily orders of a stay, each once before any comes again.
+        std::vector<int> daily(static_cast<size_t>(count(kProgressOrders)));
+        for (size_t k = 0; k < daily.size(); ++k)
+            daily[k] = int(k);
+        size_t next = daily.size();
+        auto progress = [&]() {
+            if (next == daily.size()) {
+                for (size_t k = daily.size(); k > 1; --k)
+                    std::swap(daily[k - 1], daily[size_t(below(int(k)))]);
+                next = 0;
+            }
+            return s(kProgressOrders[daily[next++]]);
+        };
+        if (a.coPhysician)
+            add(QStringLiteral("REFER TO %1 FOR CO-MANAGEMENT").arg(doctorName(a.coPhysician)), std::min(1, days));
+        for (int d = 1; d < days; ++d) {
+            const int n = between(1, 2);
+            for (int k = 0; k < n; ++k)
+                add(progress(), d);
+        }
+        QStringList last;
+        if (a.discharged.isValid())
+            last = dischargeOrders(a, home);
+        if (a.manyOrders) // a long course: the ward's daily orders in full
+            while (int(plan.size() + last.size()) < 40)
+                add(progress(), std::max(0, days > 1 ? between(1, days - 1) : days));
+        for (const QString &text : last)
+            add(text, -1);
+        std::stable_sort(plan.begin(), plan.end(), [](const Planned &x, const Planned &y) {
+            return (x.day < 0 ? INT_MAX : x.day) < (y.day < 0 ? INT_MAX : y.day);
+        });
+        // Now and then an order entered by mistake, removed again before it was validated.
+        int removed = -1;
+        if (chance(0.12)) {
+            removed = between(1, int(plan.size()) - 1);
+            plan.insert(plan.begin() + removed, Planned{s(pick(kProgressOrders)), plan[size_t(removed)].day});
+        }
+
+        // Times: the admitting orders within the first hour, each day's on the morning rounds, the
+        // last ones before discharge; then made strictly increasing within the stay.
+        const int n = int(plan.size());
+        const qint64 span = std::max<qint64>(n, a.admitted.secsTo(end) / 60);
+        std::vector<qint64> at(static_cast<size_t>(n));
+        int onDay = 0;
+        for (int k = 0; k < n; ++k) {
+            const int day = plan[size_t(k)].day;
+            onDay = k > 0 && plan[size_t(k - 1)].day == day ? onDay + 1 : 0;
+            qint64 t;
+            if (day == 0)
+                t = 15 + 4 * onDay;
+            else if (day > 0)
+                t = a.admitted.secsTo(QDateTime(a.admitted.date().addDays(day), QTime(7, 0), QTimeZone::utc())) / 60
+                    + 10 * onDay;
+            else
+                t = span - 90 + 10 * onDay;
+            at[size_t(k)] = t;
+        }
+        for (int k = 0; k < n; ++k) {
+            qint64 &t = at[size_t(k)];
+            t = std::clamp<qint64>(t, k, span - (n - k)); // room for the orders before and after
+            if (k > 0)
+                t = std::max(t, at[size_t(k - 1)] + 1);
+        }
+
+        // Which orders are still waiting for validation (a draft's latest), entered by phone, or
+        // removed again.
+        const bool posted = a.summary == Admission::Posted;
+        const int waiting = !posted && chance(0.4) ? between(1, 3) : 0;
+        const QDateTime validUntil = posted ? a.postedAt : m_now;
+        for (int k = 0; k < n; ++k) {
+            const QDateTime ordered = minutesAfter(a.admitted, at[size_t(k)]);
+            const bool phone = chance(0.15);
+            const int creator = phone ? kNurseUser : a.user;
+            const QDateTime created = std::min(m_now, minutesAfter(ordered, between(0, 3)));
+            const int requester = a.coPhysician && chance(0.2) ? a.coPhysician : a.physician;
+            // Columns: ID HOSPITALRECNO DOCTORSORDER DATEORDERED ORDERTYPE ORDERREQUESTEDBY VALIDATE
+            // ORDERVALIDATEBY ORDERVALIDATEDDATETIME STATUS EXCLUDE CANCELLED CANCELLEDBY CANCELLEDDATETIME
+            // CREATEDBY CREATEDDATETIME UPDATEDBY UPDATEDATETIME.
+            QVariant type = phone ? QStringLiteral("P") : QStringLiteral("D"), validate = QStringLiteral("Y");
+            QVariant validatedBy, validatedAt = ordered, cancelled = QStringLiteral("N"), cancelledBy, cancelledAt;
+            QVariant createdBy = creator, updatedBy, updatedAt;
+            if (k == removed) {
+                // Entered, not validated, and removed: it stays in the table, out of the list.
+                type = QStringLiteral("D");
+                validate = QStringLiteral("N");
+                createdBy = a.user;
+                cancelled = QStringLiteral("Y");
+                cancelledBy = a.user;
+                cancelledAt = std::min(m_now, minutesAfter(created, between(5, 240)));
+            } else if (phone) {
+                // A phone order is validated as the nurse enters it.
+                validatedBy = creator;
+            } else if (k >= n - waiting) {
+                validate = QStringLiteral("N");
+            } else {
+                // Validated in the order's own dialog, or later by editing it.
+                validatedBy = a.user;
+                if (chance(0.7)) {
+                    validatedAt = created;
+                } else {
+                    const QDateTime validated =
+                        std::max(created, std::min(validUntil, minutesAfter(created, between(30, 600))));
+                    validatedAt = validated;
+                    updatedBy = a.user;
+                    updatedAt = validated;
+                }
+            }
+            DEMO_TRY(m_order->add({++m_orderId, double(a.id), plan[size_t(k)].text, ordered, type, requester, validate,
+                                   validatedBy, validatedAt, QStringLiteral("SAVED"), QStringLiteral("N"), cancelled,
+                                   cancelledBy, cancelledAt, createdBy, created, updatedBy, updatedAt}));
+        }
+        return Result::success();
+    }
+
+    // -- medicine record ----------------------------------------------------------------------
+    static QString cleanName(QString name)
+    {
+        // As medicine generation shows a name.
+        name.replace(QLatin1Char('&'), QStringLiteral(" AND "));
+        name.replace(QLatin1Char('<'), QLatin1Char(' '));
+        name.replace(QLatin1Char('"'), QLatin1Char(' '));
+        name.replace(QLatin1Char('\''), QLatin1Char(' '));
+        return name;
+    }
+
+    static double roundQty(double qty)
+    {
+        // Whole units, halves to the even neighbour, as generation counts them.
+        const double down = std::floor(qty);
+        const double frac = qty - down;
+        if (frac != 0.5)
+            return frac > 0.5 ? down + 1 : down;
+        return std::fmod(down, 2.0) == 0.0 ? down : down + 1;
+    }
+
+    // The admission's medicine record as "Generate Medicine Record" followed by "Save Medicine
+    // Record" stores it: one row per library item the pharmacy charged, with the quantity sold
+    // less the quantity returned, the unit cost (the price, or the net amount over the net
+    // quantity when the item was sold at two prices), the dosage from the library's strength and
+    // form, and the frequency and route of the sales. Items outside the library are not stored;
+    // the frequency of an item does not change during such a stay, so that each item's texts
+    // are the same whichever of its sales rows generation reads first.
+    Result writeMedicineRecord(const Admission &a, const Pharmacy &pharmacy)
+    {
+        struct Total {
+            const Item *item;
+            int frequency;
+            double sold = 0, soldAmount = 0, returned = 0, returnedAmount = 0, firstPrice = 0;
+            bool onePrice = true;
+        };
+        std::vector<Total> totals;
+        QHash<const Item *, size_t> at;
+        for (const Pharmacy::Line &l : pharmacy.taken) {
+            if (!l.item->library)
+                continue;
+            auto it = at.constFind(l.item);
+            if (it == at.constEnd()) {
+                it = at.insert(l.item, totals.size());
+                totals.push_back({l.item, l.frequency});
+                totals.back().firstPrice = l.price;
+            }
+            Total &t = totals[*it];
+            t.sold += l.qty;
+            t.soldAmount += l.amount;
+            if (std::abs(l.price - t.firstPrice) >= 0.005)
+                t.onePrice = false;
+        }
+        for (const Pharmacy::Line &l : pharmacy.returned) {
+            const auto it = at.constFind(l.item);
+            if (it == at.constEnd())
+                continue;
+            totals[*it].returned += l.qty;
+            totals[*it].returnedAmount += l.amount;
+        }
+        auto generic = [](const Total &t) {
+            const Medicine &m = kMedicines[t.item->libraryIndex];
+            return cleanName(m.generic ? s(m.generic) : s(kNoGenericDescription));
+        };
+        std::stable_sort(totals.begin(), totals.end(),
+                         [&generic](const Total &x, const Total &y) { return generic(x) < generic(y); });
+
+        for (const Total &t : totals) {
+            const double net = roundQty(t.sold) - roundQty(t.returned);
+            if (net <= 0)
+                continue;
+            const Medicine &m = kMedicines[t.item->libraryIndex];
+            const double amount = money(t.soldAmount - t.returnedAmount);
+            const double cost = t.onePrice ? t.firstPrice : amount / net;
+            const QString dosage = m.generic ? s(m.strength) + QLatin1Char(' ') + s(m.form) + QStringLiteral("(s)")
+                                             : calc::generalNumber(net) + QLatin1Char(' ') + s(m.itemUnit)
+                                                   + QStringLiteral("(s)");
+            DEMO_TRY(m_drug->add({++m_drugId, double(a.id), t.item->descriptionId, m_drugCodes.at(t.item->libraryIndex),
+                                  m_drugDescriptions.at(t.item->libraryIndex), generic(t), net, dosage, t.frequency,
+                                  s(kFrequencies[t.frequency - 1]), m.route, s(kRoutes[m.route - 1]), money(cost),
+                                  s(kLibUnits[m.unit - 1]), s(m.strength), s(m.form), s(m.package), s("N")}));
+        }
+        return Result::success();
+    }
+
+    // -- diagnoses ----------------------------------------------------------------------------
+    // The admission's ICD records: the case's code and, for a long diagnosis, those of its further
+    // diagnoses; now and then a code entered by mistake and removed again.
+    Result writeDiagnoses(const Admission &a)
+    {
+        QStringList codes{s(a.clinical->icd)};
+        for (int c : a.comorbidities)
+            if (c >= 0 && !codes.contains(s(kComorbidities[c].icd)))
+                codes << s(kComorbidities[c].icd);
+        const QDateTime created = std::min(m_now, minutesAfter(a.admitted, between(60, 1440)));
+        auto write = [&](int icdIndex, bool cancelled) {
+            const Icd &icd = kIcdCodes[icdIndex];
+            const QDateTime when = std::min(m_now, minutesAfter(created, m_icdId % 7));
+            return m_icd->add({++m_icdId, double(a.id), icdIndex + 1, s(icd.code), s(icd.description), yn(cancelled),
+                               a.user, when, cancelled ? QVariant(a.user) : nullValue(),
+                               cancelled ? QVariant(std::min(m_now, minutesAfter(when, 10))) : nullValue()});
+        };
+        for (const QString &code : codes)
+            for (int i = 0; i < count(kIcdCodes) - kRetiredIcdCodes; ++i)
+                if (code == QLatin1String(kIcdCodes[i].code)) {
+                    DEMO_TRY(write(i, false));
+                    break;
+                }
+        if (chance(0.05))
+            DEMO_TRY(write(below(count(kIcdCodes) - kRetiredIcdCodes), true));
         return Result::success();
     }
 
@@ -1932,8 +2848,17 @@ private:
     QHash<QString, int> m_caseRateIds;
     QHash<const Item *, int> m_itemFrequency; // frequency of each item during the current stay
 
-    std::unique_ptr<Inserter> m_hosp, m_room, m_pf, m_cf4, m_sales, m_salesLine, m_return, m_returnLine;
-    qint64 m_roomRecordId = 0, m_summaryId = 0, m_salesId = 0, m_returnId = 0;
+    std::vector<std::vector<const Item *>> m_medicineItems; // the brands of each medicine of kMedicines
+    std::vector<const Item *> m_childItems;
+    QHash<QString, std::vector<Dose>> m_regimens;           // by the case's ICD code
+    QHash<QString, const CaseCare *> m_care;
+    QHash<int, int> m_childMedicine;                         // adult's medicine -> child's
+    bool m_frequencyMayChange = true;                        // during the current stay
+    int m_manyOrders = 0;
+
+    std::unique_ptr<Inserter> m_hosp, m_room, m_pf, m_cf4, m_sales, m_salesLine, m_return, m_returnLine, m_order, m_drug,
+        m_icd;
+    qint64 m_roomRecordId = 0, m_summaryId = 0, m_salesId = 0, m_returnId = 0, m_orderId = 0, m_drugId = 0, m_icdId = 0;
 };
 
 } // namespace
