@@ -106,6 +106,8 @@ private slots:
         const auto third = digests(*other);
         QVERIFY(third.value(QStringLiteral("HIS_HOSPITALRECORD")) != first.value(QStringLiteral("HIS_HOSPITALRECORD")));
         QVERIFY(third.value(QStringLiteral("HIS_SALESDETAIL")) != first.value(QStringLiteral("HIS_SALESDETAIL")));
+        QVERIFY(third.value(QStringLiteral("HIS_DOCTORSORDER")) != first.value(QStringLiteral("HIS_DOCTORSORDER")));
+        QVERIFY(third.value(QStringLiteral("HIS_PHICDRUGS")) != first.value(QStringLiteral("HIS_PHICDRUGS")));
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM HIS_HOSPITALRECORD")), 200);
     }
 
@@ -302,6 +304,204 @@ private slots:
                      "JOIN INV_INVENTORY V ON V.ID = D.ITEMINVID JOIN INV_INVENTORY RV ON RV.ID = RD.ITEMINVID "
                      "WHERE S.REFID = R.REFID AND V.INVDESCRIPTIONID = RV.INVDESCRIPTIONID)")),
                  0);
+    }
+
+    // Every text fits its column, as the program's own writes require.
+    void textsFitTheirColumns()
+    {
+        QStringList overlong;
+        for (const TableDef &t : Schema::tables())
+            for (const ColumnDef &c : t.columns) {
+                if ((c.type != ColType::Char && c.type != ColType::VarChar) || c.width <= 0)
+                    continue;
+                const int n = countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LENGTH(%2) > %3")
+                                          .arg(t.name, c.name)
+                                          .arg(c.width));
+                if (n > 0)
+                    overlong << QStringLiteral("%1.%2: %3 rows").arg(t.name, c.name).arg(n);
+            }
+        QVERIFY2(overlong.isEmpty(), qPrintable(overlong.join(QStringLiteral(", "))));
+    }
+
+    void summariesCoverEveryFinding_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("signs and symptoms, others") << "PERTINENT_OTHERS = 'Y' AND TRIM(PERTINENT_OTHERS_STATE) <> ''";
+        QTest::newRow("pain with its site") << "PAIN = 'Y' AND TRIM(PAIN_SITE) <> ''";
+        QTest::newRow("altered sensorium") << "GENALTEREDSENSORIUM = 'Y' AND GENAWAKE = 'N' AND TRIM(GENALTEREDSENSORIUMTXT) <> ''";
+        QTest::newRow("HEENT others") << "HEENTEN = 'N' AND TRIM(HEENOTH) <> ''";
+        QTest::newRow("chest others") << "CHESTEN = 'N' AND TRIM(CHESOTHERS) <> ''";
+        QTest::newRow("abdomen others") << "ABDEN = 'N' AND TRIM(ABDOTHERS) <> ''";
+        QTest::newRow("skin others") << "SKINEN = 'N' AND TRIM(SKINOTHERS) <> ''";
+        QTest::newRow("neuro others") << "NEUROEN = 'N' AND TRIM(NEUROOTHERS) <> ''";
+        QTest::newRow("well baby") << "WB = 'Y'";
+    }
+
+    void summariesCoverEveryFinding()
+    {
+        QFETCH(QString, condition);
+        QVERIFY2(countOf(QStringLiteral("SELECT COUNT(*) FROM HIS_PHICCF4 WHERE CF4POSTED = 'Y' AND ") + condition) > 0,
+                 qPrintable(condition));
+    }
+
+    void ordersCoverEveryKind_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("validated in its dialog")
+            << "VALIDATE = 'Y' AND CANCELLED = 'N' AND ORDERTYPE = 'D' AND ORDERVALIDATEBY = CREATEDBY "
+               "AND ORDERVALIDATEDDATETIME = CREATEDDATETIME";
+        QTest::newRow("validated later")
+            << "VALIDATE = 'Y' AND CANCELLED = 'N' AND UPDATEDBY = ORDERVALIDATEBY "
+               "AND UPDATEDATETIME = ORDERVALIDATEDDATETIME AND ORDERVALIDATEDDATETIME > CREATEDDATETIME";
+        QTest::newRow("phone order") << "ORDERTYPE = 'P' AND VALIDATE = 'Y' AND ORDERVALIDATEBY = CREATEDBY";
+        QTest::newRow("waiting for validation") << "VALIDATE = 'N' AND CANCELLED = 'N' AND ORDERVALIDATEBY IS NULL";
+        QTest::newRow("removed") << "CANCELLED = 'Y' AND VALIDATE = 'N' AND CANCELLEDBY IS NOT NULL "
+                                    "AND CANCELLEDDATETIME >= CREATEDDATETIME";
+        QTest::newRow("admitting order") << "DOCTORSORDER LIKE 'ADMIT TO % UNDER DR. %'";
+        QTest::newRow("fluids") << "DOCTORSORDER LIKE 'IVF: %'";
+        QTest::newRow("work-up") << "DOCTORSORDER LIKE 'CBC, %'";
+        QTest::newRow("medicine") << "DOCTORSORDER LIKE 'PARACETAMOL 500MG 1 TAB PO Q4H PRN FOR FEVER >= 38.5'";
+        QTest::newRow("discharge") << "DOCTORSORDER = 'MAY GO HOME'";
+    }
+
+    void ordersCoverEveryKind()
+    {
+        QFETCH(QString, condition);
+        QVERIFY2(countOf(QStringLiteral("SELECT COUNT(*) FROM HIS_DOCTORSORDER WHERE ") + condition) > 0,
+                 qPrintable(condition));
+    }
+
+    void ordersFollowTheProgramsRules_data()
+    {
+        QTest::addColumn<QString>("violations");
+        QTest::newRow("posted summary without orders or with one waiting")
+            << "SELECT COUNT(*) FROM HIS_PHICCF4 C WHERE C.CF4POSTED = 'Y' AND (NOT EXISTS (SELECT 1 FROM "
+               "HIS_DOCTORSORDER O WHERE O.HOSPITALRECNO = C.HOSPITALRECORDID AND O.CANCELLED = 'N') OR EXISTS (SELECT 1 "
+               "FROM HIS_DOCTORSORDER O WHERE O.HOSPITALRECNO = C.HOSPITALRECORDID AND O.CANCELLED = 'N' "
+               "AND O.VALIDATE <> 'Y'))";
+        QTest::newRow("ordered outside the stay")
+            << "SELECT COUNT(*) FROM HIS_DOCTORSORDER O JOIN HIS_HOSPITALRECORD H ON H.ID = O.HOSPITALRECNO "
+               "WHERE O.DATEORDERED < H.DATETIMEADMITTED OR O.DATEORDERED > COALESCE(H.DATETIMEDISCHARGED, ?)";
+        QTest::newRow("dates not increasing with the ID")
+            << "SELECT COUNT(*) FROM HIS_DOCTORSORDER A JOIN HIS_DOCTORSORDER B ON B.HOSPITALRECNO = A.HOSPITALRECNO "
+               "AND B.ID > A.ID WHERE B.DATEORDERED <= A.DATEORDERED";
+        QTest::newRow("requested by a physician not of the admission")
+            << "SELECT COUNT(*) FROM HIS_DOCTORSORDER O WHERE NOT EXISTS (SELECT 1 FROM HIS_PFRECORD P "
+               "WHERE P.HOSPITALRECORDID = O.HOSPITALRECNO AND P.PHYSICIANSLISTID = O.ORDERREQUESTEDBY)";
+        QTest::newRow("validated without validator or date")
+            << "SELECT COUNT(*) FROM HIS_DOCTORSORDER WHERE VALIDATE = 'Y' AND (ORDERVALIDATEBY IS NULL "
+               "OR ORDERVALIDATEDDATETIME IS NULL OR ORDERVALIDATEDDATETIME < DATEORDERED)";
+        QTest::newRow("validated by an account without a physician")
+            << "SELECT COUNT(*) FROM HIS_DOCTORSORDER O JOIN USERADMIN U ON U.ID = O.ORDERVALIDATEBY "
+               "WHERE O.ORDERTYPE = 'D' AND COALESCE(U.PFID, 0) = 0";
+        QTest::newRow("removed after validation") << "SELECT COUNT(*) FROM HIS_DOCTORSORDER WHERE CANCELLED = 'Y' AND VALIDATE <> 'N'";
+        QTest::newRow("not in capitals") << "SELECT COUNT(*) FROM HIS_DOCTORSORDER WHERE DOCTORSORDER <> UPPER(DOCTORSORDER)";
+        QTest::newRow("orders without a summary")
+            << "SELECT COUNT(*) FROM HIS_DOCTORSORDER O WHERE NOT EXISTS (SELECT 1 FROM HIS_PHICCF4 C "
+               "WHERE C.HOSPITALRECORDID = O.HOSPITALRECNO)";
+    }
+
+    void ordersFollowTheProgramsRules()
+    {
+        QFETCH(QString, violations);
+        const QVariantList binds = violations.contains(QLatin1Char('?')) ? QVariantList{SqlDialect::canonicalDateTime(kNow)}
+                                                                        : QVariantList{};
+        QCOMPARE(countOf(violations, binds), 0);
+    }
+
+    void longCoursesInTheWard()
+    {
+        // A few posted summaries whose course in the ward runs over more than one printed page.
+        QVERIFY(countOf(QStringLiteral("SELECT COUNT(*) FROM (SELECT O.HOSPITALRECNO FROM HIS_DOCTORSORDER O "
+                                       "JOIN HIS_PHICCF4 C ON C.HOSPITALRECORDID = O.HOSPITALRECNO AND C.CF4POSTED = 'Y' "
+                                       "WHERE O.CANCELLED = 'N' AND O.VALIDATE = 'Y' GROUP BY O.HOSPITALRECNO "
+                                       "HAVING COUNT(*) >= 40)"))
+                >= 2);
+        // Most courses are of ordinary length.
+        QVERIFY(countOf(QStringLiteral("SELECT COUNT(*) FROM (SELECT HOSPITALRECNO FROM HIS_DOCTORSORDER "
+                                       "GROUP BY HOSPITALRECNO HAVING COUNT(*) BETWEEN 8 AND 30)"))
+                > countOf(QStringLiteral("SELECT COUNT(DISTINCT HOSPITALRECNO) FROM HIS_DOCTORSORDER")) * 8 / 10);
+    }
+
+    void medicineRecordsFollowThePharmacy_data()
+    {
+        QTest::addColumn<QString>("violations");
+        QTest::newRow("posted summary without medicines or a no-medicine box")
+            << "SELECT COUNT(*) FROM HIS_PHICCF4 C WHERE C.CF4POSTED = 'Y' AND C.OPD <> 'Y' AND C.NB <> 'Y' "
+               "AND C.WB <> 'Y' AND NOT EXISTS (SELECT 1 FROM HIS_PHICDRUGS D WHERE D.HOSPID = C.HOSPITALRECORDID "
+               "AND D.CANCELLED = 'N')";
+        QTest::newRow("item not charged to the admission")
+            << "SELECT COUNT(*) FROM HIS_PHICDRUGS D WHERE NOT EXISTS (SELECT 1 FROM HIS_SALESDETAIL L "
+               "JOIN HIS_SALES S ON S.ID = L.HEADERID JOIN INV_INVENTORY V ON V.ID = L.ITEMINVID "
+               "WHERE S.REFID = D.HOSPID AND V.INVDESCRIPTIONID = D.INVID AND S.CANCELLED = 'N' "
+               "AND S.TRANSTYPEID IN (1,2) AND L.SOAID = 4 AND L.QTY > 0)";
+        QTest::newRow("not the item's library medicine")
+            << "SELECT COUNT(*) FROM HIS_PHICDRUGS D JOIN INV_DESCRIPTION I ON I.ID = D.INVID "
+               "LEFT JOIN LIB_MEDICINE M ON M.DRUGCODE = I.MEDICINECODE "
+               "WHERE M.DRUGCODE IS NULL OR D.DRUGCODE <> M.DRUGCODE OR D.DRUGDESCRIPTION <> M.DRUGDESCRIPTION";
+        QTest::newRow("empty dosage, frequency or route, or nothing given")
+            << "SELECT COUNT(*) FROM HIS_PHICDRUGS WHERE TRIM(COALESCE(DOSSAGE, '')) = '' "
+               "OR TRIM(COALESCE(FREQNAME, '')) = '' OR TRIM(COALESCE(ROUTENAME, '')) = '' OR QTY <= 0 OR COST <= 0";
+        QTest::newRow("frequency or route not of the lists")
+            << "SELECT COUNT(*) FROM HIS_PHICDRUGS D WHERE NOT EXISTS (SELECT 1 FROM INV_FREQUENCY F WHERE "
+               "F.ID = D.FREQUENCYID AND F.NAME = D.FREQNAME) OR NOT EXISTS (SELECT 1 FROM INV_ROUTE R WHERE "
+               "R.ID = D.ROUTEID AND R.NAME = D.ROUTENAME)";
+        QTest::newRow("a medicine twice") << "SELECT COUNT(*) FROM (SELECT HOSPID, INVID FROM HIS_PHICDRUGS "
+                                             "GROUP BY HOSPID, INVID HAVING COUNT(*) > 1)";
+        QTest::newRow("record of an admission still in the ward")
+            << "SELECT COUNT(*) FROM HIS_PHICDRUGS D JOIN HIS_HOSPITALRECORD H ON H.ID = D.HOSPID "
+               "WHERE H.DATETIMEDISCHARGED IS NULL";
+    }
+
+    void medicineRecordsFollowThePharmacy()
+    {
+        QFETCH(QString, violations);
+        QCOMPARE(countOf(violations), 0);
+    }
+
+    void medicineRecordsForDraftsToo()
+    {
+        // Drafts whose record was generated and saved, and drafts that have not got that far.
+        const QString draft = QStringLiteral("SELECT COUNT(*) FROM HIS_PHICCF4 C WHERE C.CF4POSTED = 'N' AND %1 "
+                                             "(SELECT 1 FROM HIS_PHICDRUGS D WHERE D.HOSPID = C.HOSPITALRECORDID)");
+        QVERIFY(countOf(draft.arg(QStringLiteral("EXISTS"))) > 0);
+        QVERIFY(countOf(draft.arg(QStringLiteral("NOT EXISTS"))) > 0);
+    }
+
+    void diagnosesFollowTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("violations");
+        QTest::newRow("posted summary without a diagnosis")
+            << "SELECT COUNT(*) FROM HIS_PHICCF4 C WHERE C.CF4POSTED = 'Y' AND NOT EXISTS (SELECT 1 FROM "
+               "HIS_ICDRECORD R WHERE R.HOSPITALRECORDID = C.HOSPITALRECORDID AND R.CANCELLED = 'N')";
+        QTest::newRow("not as the catalogue has it")
+            << "SELECT COUNT(*) FROM HIS_ICDRECORD R LEFT JOIN HIS_ICDCODE I ON I.ID = R.ICDID "
+               "WHERE I.ID IS NULL OR I.CODE <> R.CODE OR I.DESCRIPTION <> R.DESCRIPTION OR I.CANCELLED <> 'N'";
+        QTest::newRow("without the admission's case rate code")
+            << "SELECT COUNT(*) FROM HIS_HOSPITALRECORD H JOIN HIS_PHICCASELIST L ON L.ID = H.PHICCLASSID "
+               "WHERE EXISTS (SELECT 1 FROM HIS_ICDRECORD R WHERE R.HOSPITALRECORDID = H.ID) AND NOT EXISTS "
+               "(SELECT 1 FROM HIS_ICDRECORD R WHERE R.HOSPITALRECORDID = H.ID AND R.CANCELLED = 'N' "
+               "AND R.CODE = L.ICDCODE)";
+        QTest::newRow("removed without who and when")
+            << "SELECT COUNT(*) FROM HIS_ICDRECORD WHERE CANCELLED = 'Y' AND (CANCELLEDBY IS NULL "
+               "OR CANCELLEDDATETIME IS NULL)";
+    }
+
+    void diagnosesFollowTheCatalogue()
+    {
+        QFETCH(QString, violations);
+        QCOMPARE(countOf(violations), 0);
+    }
+
+    void diagnosesOfManyAdmissions()
+    {
+        QVERIFY(countOf(QStringLiteral("SELECT COUNT(DISTINCT HOSPITALRECORDID) FROM HIS_ICDRECORD"))
+                > countOf(QStringLiteral("SELECT COUNT(*) FROM HIS_PHICCF4 WHERE CF4POSTED = 'Y'")));
+        QVERIFY(countOf(QStringLiteral("SELECT COUNT(*) FROM HIS_ICDRECORD WHERE CANCELLED = 'Y'")) > 0);
+        // A long diagnosis carries the codes of its further diagnoses.
+        QVERIFY(countOf(QStringLiteral("SELECT COUNT(*) FROM (SELECT HOSPITALRECORDID FROM HIS_ICDRECORD "
+                                       "WHERE CANCELLED = 'N' GROUP BY HOSPITALRECORDID HAVING COUNT(*) >= 3)"))
+                > 0);
     }
 
     void createRefusesAnExistingFile()
