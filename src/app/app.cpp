@@ -10,6 +10,10 @@
 #include "fusers.h"
 #include "fusertemp.h"
 #include "fcharges.h"
+#include "freport.h"
+#include "preview.h"
+#include "printing.h"
+#include "prompter.h"
 #include "drugspage.h"
 #include "ffreq.h"
 #include "fmeds.h"
@@ -19,7 +23,10 @@
 #include "unpost.h"
 #include "viewpatient.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include "shells.h"
@@ -37,7 +44,7 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_Login = new Tf_Login(*m_dm, w.f_Main->session(), prompter, w.f_ChangePassword, owner);
     w.f_RFA = new Tf_RFA(*m_dm, w.f_Main->session(), prompter, owner);
     w.f_Progress = new Tf_Progress(owner);
-    w.f_Report = new Tf_Report(owner);
+    w.f_Report = new Tf_Report(*m_dm, owner);
     w.f_Meds = new Tf_Meds(*m_dm, prompter, owner);
     w.f_Freq = new Tf_Freq(*m_dm, owner);
     w.f_Route = new Tf_Route(*m_dm, owner);
@@ -64,6 +71,7 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
         return m_windows.f_UnpostRemarks->ask(title, remarks);
     });
     m_unpost->setAfterUnpost([this] { m_windows.f_Main->search(m_windows.f_Main->cxButtonEdit2->text()); });
+    w.f_Main->onExportCf4s = [this, &prompter] { exportCf4s(prompter); };
     w.f_Main->onUnpost = [this] {
         Dataset &list = m_dm->ds(QStringLiteral("brw_IpdList"));
         if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0)
@@ -111,6 +119,16 @@ void App::wireSummaryWindow(Prompter &prompter)
     drugs->onShowCharges = [charges, &rfa](const DrugLine &line) {
         charges->showCharges(rfa.refid, line.invid, line.generic);
     };
+    // Printing: the report window prepares the chosen document and the preview shows it.
+    Tf_Report *reportWindow = w.f_Report;
+    m_print = std::make_unique<PrintAction>(*dm, *reportWindow, prompter);
+    m_print->preview = [&rfa](const report::Report &laidOut, const QString &title) {
+        report::ReportPreview preview(laidOut, title, &rfa);
+        preview.exec();
+    };
+    rfa.printDocument = [this, &rfa](int document) { m_print->print(document, rfa.refid); };
+    rfa.loadDocuments = [reportWindow] { (void)reportWindow->resetMedicine(); };
+
     rfa.admissionShown = [orders, drugs, main](qint64 id, bool discharged) {
         orders->setRefid(id);
         orders->setUser(main->userid(), main->username());
@@ -119,10 +137,65 @@ void App::wireSummaryWindow(Prompter &prompter)
     };
 }
 
+// The CF4s of the listed period's posted discharges, one PDF each, into a folder the user picks.
+// The export reads through a data module of its own, so the patient list and an open clinical
+// summary keep their rows.
+void App::exportCf4s(Prompter &prompter)
+{
+    Tf_Main *main = m_windows.f_Main;
+    const QDate from = main->d1.date();
+    const QDate to = main->d2.date();
+    const QString folder = QFileDialog::getExistingDirectory(
+        main, QStringLiteral("Export CF4s of patients discharged %1 to %2")
+                  .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))));
+    if (folder.isEmpty())
+        return;
+
+    DataModule exportDm(QStringLiteral("kiv_export"));
+    Result r = exportDm.db().open(m_dm->db().settings());
+    if (!r) {
+        prompter.error(QStringLiteral("The export could not reach the database.\n\n%1").arg(r.message()));
+        return;
+    }
+    Tf_Report reportWindow(exportDm);
+    reportWindow.setFormsFolder(m_windows.f_Report->formsFolder());
+    Tf_Progress *progress = m_windows.f_Progress;
+    bool started = false;
+    int written = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    r = exportPostedCf4s(
+        exportDm, reportWindow, from, to, folder,
+        [&](int done, int count, const ExportItem &item) {
+            if (!started) {
+                progress->start(QStringLiteral("Exporting CF4s"), count);
+                started = true;
+            }
+            progress->advance(QStringLiteral("%1 of %2: %3").arg(done + 1).arg(count).arg(item.patient));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        },
+        &written);
+    if (started)
+        progress->finish();
+    QApplication::restoreOverrideCursor();
+    exportDm.closeAll();
+    if (!r) {
+        prompter.error(QStringLiteral("The export stopped.\n\n%1\n\n%2 CF4 file(s) were written before.")
+                           .arg(r.message())
+                           .arg(written));
+        return;
+    }
+    prompter.information(written == 0
+                             ? QStringLiteral("No patient discharged in this period has a posted CF4.")
+                             : QStringLiteral("%1 CF4 file(s) were written to %2.")
+                                   .arg(written)
+                                   .arg(QDir::toNativeSeparators(folder)));
+}
+
 App::~App()
 {
     // Windows first: they hold references into the data module.
     m_unpost.reset();
+    m_print.reset();
     delete m_windows.f_Main;
     m_windows = Windows();
 }

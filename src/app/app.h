@@ -9,6 +9,7 @@ namespace kiv {
 
 class DataModule;
 class Prompter;
+class PrintAction;
 class UnpostOperation;
 
 // The program's objects: the data module and every window, created once, hidden, in the fixed
@@ -25,10 +26,12 @@ public:
 
 private:
     void wireSummaryWindow(Prompter &prompter);
+    void exportCf4s(Prompter &prompter);
 
     std::unique_ptr<DataModule> m_dm;
     Windows m_windows;
     std::unique_ptr<UnpostOperation> m_unpost;
+    std::unique_ptr<PrintAction> m_print;
 };
 
 } // namespace kiv

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "flogin.h"
+#include "freport.h"
 #include "frfa.h"
 #include "fusers.h"
 #include "patientlist.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -60,12 +62,18 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     Users1 = action("Users1", QStringLiteral("Users"));
     SystemUpdate1 = action("SystemUpdate1", QStringLiteral("System Update"));
     Unpost1 = action("Unpost1", QStringLiteral("Unpost"));
+    ExportCF41 = action("ExportCF41", QStringLiteral("Export CF4s as PDF\u2026"));
+    ExportCF41->setToolTip(QStringLiteral("Writes the posted CF4 of every patient discharged in the listed period "
+                                          "as one PDF file each into a folder"));
     // Nobody is signed in yet: the entries that depend on the user's rights start disabled.
     Users1->setEnabled(false);
     Unpost1->setEnabled(false);
+    ExportCF41->setEnabled(false);
 
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Menu"));
     menu->setObjectName(QStringLiteral("Menu1"));
+    menu->addAction(ExportCF41);
+    menu->addSeparator();
     menu->addAction(Logoff1);
     menu->addSeparator();
     menu->addAction(ExitApplication1);
@@ -74,6 +82,10 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     settings->addAction(Users1);
     settings->addAction(SystemUpdate1);
 
+    connect(ExportCF41, &QAction::triggered, this, [this] {
+        if (onExportCf4s)
+            onExportCf4s();
+    });
     connect(Logoff1, &QAction::triggered, this, &Tf_Main::Logoff1Click);
     connect(ExitApplication1, &QAction::triggered, this, &Tf_Main::ExitApplication1Click);
     connect(Users1, &QAction::triggered, this, &Tf_Main::Users1Click);
@@ -121,6 +133,15 @@ void Tf_Main::FormShow()
         return;
     }
     statusPanel1->setText(startup.connectionLabel());
+    // The report window's own connection, on the same database; the forms folder beside
+    // config.txt holds the hospital's own form pictures.
+    if (m_windows && m_windows->f_Report) {
+        m_windows->f_Report->setFormsFolder(QDir(m_paths.workDir).filePath(QStringLiteral("forms")));
+        const Result r = m_windows->f_Report->openConnection(m_dm.db().settings());
+        if (!r)
+            m_prompter.warning(QStringLiteral("The report connection could not be opened; referral letters "
+                                              "cannot be printed.\n\n%1").arg(r.message()));
+    }
 
     buildStamp = kiv::buildStamp();
     dateUpdated = buildDate();
@@ -153,6 +174,7 @@ void Tf_Main::showSignedInUser()
     statusPanel2->setText(QStringLiteral("User : ") + m_session.username());
     Users1->setEnabled(m_session.administrator());
     Unpost1->setEnabled(m_session.unpostKiv());
+    ExportCF41->setEnabled(m_session.unpostKiv());
 }
 
 void Tf_Main::Logoff1Click()

@@ -78,6 +78,8 @@ public:
     std::function<void(qint64 hospitalRecordId)> onViewPatient;
     // The unposting of the current admission, run by the grid's "Unpost" entry.
     std::function<void()> onUnpost;
+    // "Export CF4s as PDF…" (users with the posting right).
+    std::function<void()> onExportCf4s;
     ListMode listMode() const;
 
     // Members the other parts of the program read and write.
@@ -96,6 +98,7 @@ public:
     QAction *ExitApplication1;
     QAction *Users1;
     QAction *SystemUpdate1;
+    QAction *ExportCF41;  // "Export CF4s as PDF…"
     QAction *Unpost1;     // for the patient list's context menu
     QLabel *statusPanel1; // the database in use
     QLabel *statusPanel2; // "User : " and the signed-in user's name

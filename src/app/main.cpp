@@ -1,81 +1,58 @@
 #include "app.h"
-#include "demodata.h"
+#include "cli.h"
 #include "fmain.h"
 #include "prompter.h"
-#include "schema.h"
+#include "report.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTextStream>
-#include <cstring>
+#include <memory>
 
 namespace {
 
-bool hasOption(int argc, char **argv, const char *option)
+// Without a display session Qt notes that it has no runtime folder; a batch run needs no such note.
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], option) == 0)
-            return true;
-    return false;
-}
-
-int printSchema(const QStringList &args)
-{
-    const int i = args.indexOf(QStringLiteral("--print-schema"));
-    kiv::SqlDialect::Kind kind = kiv::SqlDialect::MsSql;
-    if (!kiv::SqlDialect::fromName(args.value(i + 1, QStringLiteral("mssql")), &kind)) {
-        QTextStream(stderr) << "usage: kiv --print-schema mssql|sqlite\n";
-        return 2;
-    }
-    QTextStream(stdout) << kiv::Schema::script(kiv::SqlDialect(kind));
-    return 0;
-}
-
-int createDemoDb(const QStringList &args)
-{
-    QTextStream err(stderr);
-    const int i = args.indexOf(QStringLiteral("--create-demo-db"));
-    const QString path = args.value(i + 1);
-    if (path.isEmpty() || path.startsWith(QLatin1String("--"))) {
-        err << "usage: kiv --create-demo-db PATH [--scale N]\n";
-        return 2;
-    }
-    kiv::DemoOptions options;
-    const int s = args.indexOf(QStringLiteral("--scale"));
-    if (s >= 0) {
-        bool ok = false;
-        const int scale = args.value(s + 1).toInt(&ok);
-        if (!ok || scale < 1) {
-            err << "--scale needs a positive number of admissions\n";
-            return 2;
-        }
-        options.scale = scale;
-    }
-    const kiv::Result r = kiv::createDemoDatabase(path, options);
-    if (!r) {
-        err << "The demo database was not created: " << r.message() << '\n';
-        return 1;
-    }
-    QTextStream(stdout) << "Created the demo database " << path << '\n';
-    return 0;
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    QTextStream(stderr) << qFormatLogMessage(type, context, message) << '\n';
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The command-line modes need no display.
-    if (hasOption(argc, argv, "--print-schema") || hasOption(argc, argv, "--create-demo-db")) {
-        QCoreApplication app(argc, argv);
-        const QStringList args = app.arguments();
-        return args.contains(QStringLiteral("--print-schema")) ? printSchema(args) : createDemoDb(args);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const kiv::CommandLine cmd = kiv::CommandLine::parse(arguments);
+
+    if (cmd.mode != kiv::CommandLine::Window) {
+        // Printing needs fonts and a paint engine but never a window or a display.
+        const bool paints = cmd.mode == kiv::CommandLine::Print || cmd.mode == kiv::CommandLine::Export;
+        if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietMessages);
+        std::unique_ptr<QCoreApplication> app;
+        if (paints)
+            app = std::make_unique<QApplication>(argc, argv);
+        else
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kiv"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(KIV_VERSION));
+        if (paints)
+            kiv::report::registerFonts();
+        return kiv::runCommandLine(cmd, kiv::StartupPaths::standard());
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kiv"));
+    QApplication::setApplicationVersion(QStringLiteral(KIV_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    kiv::report::registerFonts();
 
     kiv::QtPrompter prompter;
     kiv::App program(prompter, kiv::StartupPaths::standard());

@@ -9,6 +9,14 @@ DataModule::DataModule(QObject *parent) : QObject(parent), m_db(std::make_unique
     installCalcRules(*this);
 }
 
+DataModule::DataModule(const QString &connectionName, QObject *parent)
+    : QObject(parent), m_db(std::make_unique<Database>(connectionName))
+{
+    setObjectName(connectionName);
+    buildCatalogue(*this);
+    installCalcRules(*this);
+}
+
 DataModule::~DataModule()
 {
     // Datasets are QObject children; they go before the connection does.

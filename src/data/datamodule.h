@@ -16,6 +16,8 @@ class DataModule : public QObject {
     Q_OBJECT
 public:
     explicit DataModule(QObject *parent = nullptr);
+    // A second module on its own connection (work that must not move the windows' datasets).
+    explicit DataModule(const QString &connectionName, QObject *parent = nullptr);
     ~DataModule() override;
 
     Database &db() { return *m_db; }

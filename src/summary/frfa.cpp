@@ -1025,6 +1025,13 @@ void Tf_RFA::REFFERALLETTER1Click()
 
 void Tf_RFA::cxButton8Click()
 {
+    // The CF4 prints what is stored: edits that no save has written yet are saved first, silently,
+    // with the save's own checks and messages. When that save does not go through, nothing prints.
+    if (report() == CF4 && !m_readOnly && m_save->hasUnsavedEdits()) {
+        m_save->prompt = false;
+        if (runSave() == SaveResult::NotSaved)
+            return;
+    }
     if (printDocument)
         printDocument(report());
 }

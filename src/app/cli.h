@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace kiv {
+
+struct StartupPaths;
+
+// What the command line asks for.
+struct CommandLine {
+    enum Mode {
+        Window,       // start the program
+        Help,         // --help
+        Version,      // --version
+        PrintSchema,  // --print-schema mssql|sqlite
+        CreateDemoDb, // --create-demo-db PATH [--scale N]
+        Print,        // --print DOC --admission ID --pdf FILE
+        Export,       // --export cf4 --discharged FROM TO --dir DIR
+        Usage,        // not understood: `error` says why; exit 2 after the usage
+    } mode = Window;
+    QString error;
+    QString dialect;      // PrintSchema
+    QString path;         // CreateDemoDb: the database; Print: the PDF; Export: the folder
+    int scale = 0;        // CreateDemoDb; 0 = default
+    QString document;     // Print, Export
+    qint64 admission = 0; // Print
+    QDate from, to;       // Export
+
+    static CommandLine parse(const QStringList &arguments);
+    static QString helpText();
+    static QString versionText();
+};
+
+// Runs a mode without the window (every mode but Window); returns the process's exit code.
+// Messages go to standard error on one line each.
+int runCommandLine(const CommandLine &cmd, const StartupPaths &paths);
+
+} // namespace kiv

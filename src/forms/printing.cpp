@@ -1,0 +1,275 @@
+#include "printing.h"
+
+#include "cf4print.h"
+#include "datamodule.h"
+#include "freport.h"
+#include "medicinerecord.h"
+#include "prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kiv {
+
+namespace {
+
+const PrintDocument kDocuments[] = {
+    {1, "cf4", "CF4", "frp_CF4", true},
+    {2, "ds", "discharge summary", "frp_DS", false},
+    {3, "medabs", "medical abstract", "frp_MedAbs", false},
+    {4, "pcr", "patient's clinical record", "frp_PCR", false},
+    {5, "ob", "OB history and PE", "frp_OB", false},
+    {6, "cf3", "CF3", "frp_CF3", false},
+    {7, "refform", "referral form", "frp_RefForm", false},
+    {8, "refletter", "referral letter", "frp_RefLetter", false},
+};
+
+// The companion documents of an admission, one row each.
+const char *const kCompanions[] = {"qry_DisSum", "qry_OB", "qry_MedAbs", "qry_PCR", "qry_CF3"};
+
+QString safePart(const QString &text)
+{
+    // Letters with accents lose them (Ñ becomes N); anything but letters and digits becomes '_'.
+    QString plain;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD))
+        if (c.unicode() < 128)
+            plain += c;
+    plain = plain.trimmed().toUpper();
+    plain.replace(QRegularExpression(QStringLiteral("[^A-Z0-9]+")), QStringLiteral("_"));
+    plain.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
+    return plain.left(40);
+}
+
+} // namespace
+
+const PrintDocument *printDocumentByNumber(int number)
+{
+    for (const PrintDocument &d : kDocuments)
+        if (d.number == number)
+            return &d;
+    return nullptr;
+}
+
+const PrintDocument *printDocumentByKey(const QString &key)
+{
+    for (const PrintDocument &d : kDocuments)
+        if (key.compare(QLatin1String(d.key), Qt::CaseInsensitive) == 0)
+            return &d;
+    return nullptr;
+}
+
+QStringList printDocumentKeys()
+{
+    QStringList keys;
+    for (const PrintDocument &d : kDocuments)
+        keys << QLatin1String(d.key);
+    return keys;
+}
+
+// ---------------------------------------------------------------- DocumentPrinter
+
+DocumentPrinter::DocumentPrinter(DataModule &dm, Tf_Report &report) : m_dm(dm), m_report(report)
+{
+}
+
+QString DocumentPrinter::notAvailableText(const PrintDocument &doc)
+{
+    return QStringLiteral("Printing the %1 is not yet available in this version.").arg(QLatin1String(doc.title));
+}
+
+QString DocumentPrinter::failureText(const PrintDocument &doc, const QString &detail)
+{
+    return QStringLiteral("The %1 could not be prepared for printing.\n\n%2").arg(QLatin1String(doc.title), detail);
+}
+
+Result DocumentPrinter::prepare(int document, qint64 refid, report::Report *out)
+{
+    const PrintDocument *doc = printDocumentByNumber(document);
+    if (!doc)
+        return Result::failure(QStringLiteral("There is no document number %1.").arg(document));
+    if (!doc->available)
+        return Result::failure(notAvailableText(*doc));
+
+    QString error;
+    report::Template *t = m_report.templ(QLatin1String(doc->templateName), &error);
+    if (!t)
+        return Result::failure(failureText(*doc, error));
+
+    Result r = Result::success();
+    switch (document) {
+    case 1: {
+        Cf4Print cf4(m_dm, m_report);
+        r = cf4.cf4(refid);
+        if (r) {
+            cf4.choosePagePair(*t);
+            r = cf4.setNotice();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (r)
+        r = m_report.prepare(QLatin1String(doc->templateName), out);
+    if (!r)
+        return Result::failure(failureText(*doc, r.message()));
+    return r;
+}
+
+// ---------------------------------------------------------------- PrintAction
+
+PrintAction::PrintAction(DataModule &dm, Tf_Report &report, Prompter &prompter)
+    : m_dm(dm), m_report(report), m_prompter(prompter)
+{
+}
+
+void PrintAction::print(int document, qint64 refid)
+{
+    const PrintDocument *doc = printDocumentByNumber(document);
+    if (!doc)
+        return; // no document chosen: nothing happens
+    if (!doc->available) {
+        m_prompter.information(DocumentPrinter::notAvailableText(*doc));
+        return;
+    }
+    report::Report laidOut;
+    const Result r = DocumentPrinter(m_dm, m_report).prepare(document, refid, &laidOut);
+    if (!r) {
+        m_prompter.error(r.message());
+        return;
+    }
+    if (preview)
+        preview(laidOut, QLatin1String(doc->templateName));
+}
+
+// ---------------------------------------------------------------- headless
+
+Result loadAdmissionForPrint(DataModule &dm, qint64 id)
+{
+    Dataset &list = dm.ds(QStringLiteral("brw_IpdList"));
+    Result r = reopenWith(list, QStringLiteral("WHERE D.ID = ? AND D.CANCELLED = 'N'"), {id});
+    if (!r)
+        return r;
+    if (list.isEmpty())
+        return Result::failure(QStringLiteral("There is no admission %1 (or it is cancelled).").arg(id));
+    list.first();
+
+    struct Load {
+        const char *dataset;
+        const char *clause;
+    };
+    static const Load loads[] = {
+        {"brw_Patient", "WHERE D.ID = ?"},
+        {"qry_HospRec", "WHERE H.ID = ? AND H.CANCELLED = 'N'"},
+        {"qry_RoomRec", "WHERE HIS_ROOMRECORD.HOSPITALRECORDID = ?"},
+        {"brw_RFA", "WHERE HOSP.ID = ?"},
+    };
+    for (const Load &l : loads) {
+        r = reopenWith(dm.ds(QLatin1String(l.dataset)), QLatin1String(l.clause), {id});
+        if (!r)
+            return r;
+    }
+    const Dataset &summaries = dm.ds(QStringLiteral("brw_RFA"));
+    if (summaries.isEmpty())
+        return Result::failure(QStringLiteral("Admission %1 has no clinical summary yet.").arg(id));
+    r = reopenWith(dm.ds(QStringLiteral("qry_RFA")), QStringLiteral("WHERE ID = ?"),
+                   {summaries.rowValue(0, QStringLiteral("ID"))});
+    for (const char *name : kCompanions) {
+        if (!r)
+            return r;
+        r = reopenWith(dm.ds(QLatin1String(name)), QStringLiteral("WHERE HOSPRECID = ?"), {id});
+    }
+    if (!r)
+        return r;
+    MedicineRecord meds(dm, nullptr);
+    return meds.viewDrugs(id).result;
+}
+
+QString exportFileName(const QString &document, qint64 id, const QString &lastName, const QString &firstName)
+{
+    QStringList parts{document.toUpper(), QString::number(id)};
+    for (const QString &p : {safePart(lastName), safePart(firstName)})
+        if (!p.isEmpty())
+            parts << p;
+    return parts.join(QLatin1Char('-')) + QStringLiteral(".pdf");
+}
+
+Result postedDischarges(DataModule &dm, const QDate &from, const QDate &to, QList<ExportItem> *out)
+{
+    out->clear();
+    Dataset &list = dm.ds(QStringLiteral("brw_IpdList"));
+    Result r = reopenWith(list,
+                          QStringLiteral("WHERE D.DATETIMEDISCHARGED >= ? AND D.DATETIMEDISCHARGED < ? "
+                                         "AND D.CANCELLED = 'N' AND D.ID IN (SELECT HOSPITALRECORDID FROM "
+                                         "HIS_PHICCF4 WHERE CF4POSTED = 'Y')"),
+                          {QDateTime(from, QTime(0, 0)), QDateTime(to.addDays(1), QTime(0, 0))});
+    if (!r)
+        return r;
+    QList<std::pair<QDateTime, ExportItem>> rows;
+    for (int row = 0; row < list.recordCount(); ++row) {
+        ExportItem item;
+        item.id = list.rowValue(row, QStringLiteral("ID")).toLongLong();
+        const QString last = list.rowValue(row, QStringLiteral("LASTNAME")).toString();
+        const QString first = list.rowValue(row, QStringLiteral("FIRSTNAME")).toString();
+        item.fileName = exportFileName(QStringLiteral("CF4"), item.id, last, first);
+        item.patient = QStringLiteral("%1, %2").arg(last.trimmed(), first.trimmed());
+        rows.append({list.rowValue(row, QStringLiteral("DATETIMEDISCHARGED")).toDateTime(), item});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second.id < b.second.id;
+    });
+    for (const auto &p : rows)
+        out->append(p.second);
+    return Result::success();
+}
+
+Result writeDocumentPdf(DataModule &dm, Tf_Report &report, int document, qint64 id, const QString &path)
+{
+    const PrintDocument *doc = printDocumentByNumber(document);
+    if (!doc)
+        return Result::failure(QStringLiteral("There is no document number %1.").arg(document));
+    if (!doc->available)
+        return Result::failure(DocumentPrinter::notAvailableText(*doc));
+    Result r = loadAdmissionForPrint(dm, id);
+    if (!r)
+        return r;
+    report::Report laidOut;
+    r = DocumentPrinter(dm, report).prepare(document, id, &laidOut);
+    if (!r)
+        return r;
+    const QString error = report::writePdf(laidOut, path, QLatin1String(doc->templateName));
+    if (!error.isEmpty())
+        return Result::failure(error);
+    return Result::success();
+}
+
+Result exportPostedCf4s(DataModule &dm, Tf_Report &report, const QDate &from, const QDate &to,
+                        const QString &folder, const std::function<void(int, int, const ExportItem &)> &progress,
+                        int *written)
+{
+    *written = 0;
+    const QFileInfo dir(folder);
+    if (!dir.isDir() || !dir.isWritable())
+        return Result::failure(QStringLiteral("The folder %1 does not exist or cannot be written to.")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    if (!from.isValid() || !to.isValid() || to < from)
+        return Result::failure(QStringLiteral("The period is not valid: the first day must not be after the last."));
+    QList<ExportItem> items;
+    Result r = postedDischarges(dm, from, to, &items);
+    if (!r)
+        return r;
+    for (int i = 0; i < items.size(); ++i) {
+        const ExportItem &item = items[i];
+        if (progress)
+            progress(i, items.size(), item);
+        r = writeDocumentPdf(dm, report, 1, item.id, QDir(folder).filePath(item.fileName));
+        if (!r)
+            return Result::failure(
+                QStringLiteral("Admission %1 (%2): %3").arg(item.id).arg(item.patient, r.message()));
+        ++*written;
+    }
+    return Result::success();
+}
+
+} // namespace kiv

@@ -1,0 +1,240 @@
+// The command line: its modes and their errors, and printing and exporting CF4s without the window
+// through the real program.
+#include "cli.h"
+#include "testdb.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kiv;
+using kiv::test::TestDb;
+
+Q_DECLARE_METATYPE(kiv::CommandLine::Mode)
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> t;
+    std::unique_ptr<QTemporaryDir> work;
+    qint64 posted = 0, draft = 0, noSummary = 0, otherPosted = 0;
+
+    Run kiv(const QStringList &args)
+    {
+        QProcess p;
+        p.setWorkingDirectory(work->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KIV_EXECUTABLE), args);
+        Run r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("did not finish (a window was started?)");
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QString path(const QString &name) const { return work->filePath(name); }
+
+    qint64 admission(const QString &last, const QString &first, const QDate &discharged)
+    {
+        return t->insert("HIS_HOSPITALRECORD",
+                         {{"LASTNAME", last}, {"FIRSTNAME", first}, {"MIDDLENAME", "S"}, {"ADMISSIONTYPE", "I"},
+                          {"CANCELLED", "N"}, {"SEX", "F"}, {"ADMITINGDIAGNOSIS", "DENGUE FEVER"},
+                          {"DATETIMEADMITTED", QDateTime(discharged.addDays(-3), QTime(9, 0))},
+                          {"DATETIMEDISCHARGED", QDateTime(discharged, QTime(15, 30))}});
+    }
+
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!p.waitForFinished(30000))
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<TestDb>();
+        work = std::make_unique<QTemporaryDir>();
+        QVERIFY(work->isValid());
+        t->insert("SYS_COMPANYLIST", {{"ID", 1}, {"NAME", "RIVERSIDE MEDICAL CENTER"}});
+        posted = admission(QStringLiteral("BAUTISTA"), QStringLiteral("ROSARIO"), QDate(2026, 11, 10));
+        otherPosted = admission(QStringLiteral("PEÑA"), QStringLiteral("LUIS"), QDate(2026, 11, 20));
+        draft = admission(QStringLiteral("GARCIA"), QStringLiteral("ANA"), QDate(2026, 11, 12));
+        noSummary = admission(QStringLiteral("REYES"), QStringLiteral("PEDRO"), QDate(2026, 11, 14));
+        t->insert("HIS_PHICCF4", {{"HOSPITALRECORDID", posted}, {"CF4POSTED", "Y"},
+                                  {"HISTORYOFPRESENTILLNESS", "HIGH GRADE FEVER FOR 4 DAYS"}});
+        t->insert("HIS_PHICCF4", {{"HOSPITALRECORDID", otherPosted}, {"CF4POSTED", "Y"}});
+        t->insert("HIS_PHICCF4", {{"HOSPITALRECORDID", draft}, {"CF4POSTED", "N"}});
+        t->insert("HIS_DOCTORSORDER", {{"HOSPITALRECNO", posted}, {"DATEORDERED", QDateTime(QDate(2026, 11, 7), QTime(9, 30))},
+                                       {"DOCTORSORDER", "CBC WITH PLATELET COUNT DAILY"}, {"VALIDATE", "Y"},
+                                       {"CANCELLED", "N"}});
+        t->insert("HIS_PHICDRUGS", {{"HOSPID", posted}, {"GENERIC", "PARACETAMOL"}, {"QTY", 12}, {"COST", 3.5},
+                                    {"DOSSAGE", "500 MG"}, {"FREQNAME", "Q4H"}, {"ROUTENAME", "ORAL"},
+                                    {"CANCELLED", "N"}});
+        QFile config(path(QStringLiteral("config.txt")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("driver: sqlite\nserver: localhost\ndb: %1\n").arg(t->path()).toUtf8());
+    }
+    void cleanup()
+    {
+        work.reset();
+        t.reset();
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<CommandLine::Mode>("mode");
+        QTest::newRow("nothing") << QStringList{} << CommandLine::Window;
+        QTest::newRow("help") << QStringList{"--help"} << CommandLine::Help;
+        QTest::newRow("version") << QStringList{"--version"} << CommandLine::Version;
+        QTest::newRow("schema") << QStringList{"--print-schema", "sqlite"} << CommandLine::PrintSchema;
+        QTest::newRow("schema, other dialect") << QStringList{"--print-schema", "oracle"} << CommandLine::Usage;
+        QTest::newRow("demo") << QStringList{"--create-demo-db", "x.sqlite", "--scale", "50"} << CommandLine::CreateDemoDb;
+        QTest::newRow("demo, bad scale") << QStringList{"--create-demo-db", "x.sqlite", "--scale", "-3"} << CommandLine::Usage;
+        QTest::newRow("print") << QStringList{"--print", "cf4", "--admission", "12", "--pdf", "a.pdf"} << CommandLine::Print;
+        QTest::newRow("print, no pdf") << QStringList{"--print", "cf4", "--admission", "12"} << CommandLine::Usage;
+        QTest::newRow("print, unknown document") << QStringList{"--print", "cf9", "--admission", "1", "--pdf", "a.pdf"} << CommandLine::Usage;
+        QTest::newRow("print, admission not a number") << QStringList{"--print", "cf4", "--admission", "12a", "--pdf", "a.pdf"} << CommandLine::Usage;
+        QTest::newRow("export") << QStringList{"--export", "cf4", "--discharged", "2026-11-01", "2026-11-30", "--dir", "out"} << CommandLine::Export;
+        QTest::newRow("export, one date") << QStringList{"--export", "cf4", "--discharged", "2026-11-01", "--dir", "out"} << CommandLine::Usage;
+        QTest::newRow("export, no such day") << QStringList{"--export", "cf4", "--discharged", "2026-02-30", "2026-03-01", "--dir", "out"} << CommandLine::Usage;
+        QTest::newRow("export, other format") << QStringList{"--export", "cf4", "--discharged", "11/01/2026", "2026-11-30", "--dir", "out"} << CommandLine::Usage;
+        QTest::newRow("export, reversed period") << QStringList{"--export", "cf4", "--discharged", "2026-11-30", "2026-11-01", "--dir", "out"} << CommandLine::Usage;
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << CommandLine::Usage;
+        QTest::newRow("missing value") << QStringList{"--print-schema"} << CommandLine::Usage;
+        QTest::newRow("stray argument") << QStringList{"extra"} << CommandLine::Usage;
+        QTest::newRow("option of another mode") << QStringList{"--print-schema", "mssql", "--dir", "x"} << CommandLine::Usage;
+        QTest::newRow("two modes") << QStringList{"--print-schema", "mssql", "--create-demo-db", "x"} << CommandLine::Usage;
+    }
+    void parse()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(CommandLine::Mode, mode);
+        const CommandLine c = CommandLine::parse(QStringList{"kiv"} + args);
+        QCOMPARE(c.mode, mode);
+        QCOMPARE(c.error.isEmpty(), mode != CommandLine::Usage);
+    }
+
+    void helpAndVersion()
+    {
+        const Run help = kiv({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        for (const char *opt : {"--print-schema", "--create-demo-db", "--print", "--export", "--version"})
+            QVERIFY2(help.out.contains(QLatin1String(opt)), opt);
+        const Run version = kiv({"--version"});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY(version.out.startsWith(QStringLiteral("kiv ")));
+        QVERIFY(version.out.contains(QStringLiteral("2021-08-19")));
+    }
+
+    // A command line the program does not understand prints the usage and ends with 2; no window.
+    void usageErrorsNeverStartTheWindow()
+    {
+        for (const QStringList &args : {QStringList{"--frobnicate"}, QStringList{"--print", "cf4", "--admission"}}) {
+            const Run r = kiv(args);
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(QStringLiteral("Usage:")), qPrintable(r.err));
+        }
+    }
+
+    // The CF4 of a posted admission as PDF, through the same preparation as the Print button.
+    void printsCf4AsPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString pdf = path(QStringLiteral("cf4.pdf"));
+        const Run r = kiv({"--print", "cf4", "--admission", QString::number(posted), "--pdf", pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"BAUTISTA", "ROSARIO", "RIVERSIDE MEDICAL CENTER", "HIGH GRADE FEVER FOR 4 DAYS",
+                                     "CBC WITH PLATELET COUNT DAILY", "11/07/2026", "PARACETAMOL"})
+            QVERIFY2(text.contains(QLatin1String(expected)), expected);
+        // Nothing but the PDF itself is left in the folder.
+        QCOMPARE(QDir(work->path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files), QStringList{"cf4.pdf"});
+    }
+
+    void printErrors_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown admission") << "unknown" << "There is no admission";
+        QTest::newRow("no clinical summary") << "nosummary" << "has no clinical summary";
+        QTest::newRow("folder missing") << "nofolder" << "does not exist";
+        QTest::newRow("no config.txt") << "noconfig" << "config";
+    }
+    void printErrors()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, message);
+        qint64 id = posted;
+        QString pdf = path(QStringLiteral("out.pdf"));
+        if (which == QLatin1String("unknown"))
+            id = 987654;
+        else if (which == QLatin1String("nosummary"))
+            id = noSummary;
+        else if (which == QLatin1String("nofolder"))
+            pdf = path(QStringLiteral("missing/out.pdf"));
+        else if (which == QLatin1String("noconfig"))
+            QVERIFY(QFile::remove(path(QStringLiteral("config.txt"))));
+        const Run r = kiv({"--print", "cf4", "--admission", QString::number(id), "--pdf", pdf});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message, Qt::CaseInsensitive), qPrintable(r.err));
+        QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0); // one line
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(QDir(work->path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files), QStringList{});
+    }
+
+    // One PDF per posted discharge of the period, named for the clerk; drafts and others left out.
+    void exportsPostedCf4s()
+    {
+        QVERIFY(QDir(work->path()).mkdir(QStringLiteral("claims")));
+        const Run r = kiv({"--export", "cf4", "--discharged", "2026-11-01", "2026-11-30", "--dir", path("claims")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList files = QDir(path(QStringLiteral("claims"))).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files, (QStringList{QStringLiteral("CF4-%1-BAUTISTA-ROSARIO.pdf").arg(posted),
+                                     QStringLiteral("CF4-%1-PENA-LUIS.pdf").arg(otherPosted)}));
+        QVERIFY(r.err.contains(QStringLiteral("[1/2]")));
+        QVERIFY(r.err.contains(QStringLiteral("exported 2 CF4")));
+
+        // A period that holds only the first one.
+        QVERIFY(QDir(path(QStringLiteral("claims"))).removeRecursively());
+        QVERIFY(QDir(work->path()).mkdir(QStringLiteral("claims")));
+        const Run narrow = kiv({"--export", "cf4", "--discharged", "2026-11-10", "2026-11-10", "--dir", path("claims")});
+        QCOMPARE(narrow.exitCode, 0);
+        QCOMPARE(QDir(path(QStringLiteral("claims"))).entryList(QDir::Files).size(), 1);
+    }
+
+    void exportErrors()
+    {
+        const Run missing = kiv({"--export", "cf4", "--discharged", "2026-11-01", "2026-11-30", "--dir", path("nowhere")});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY(missing.err.contains(QStringLiteral("does not exist or cannot be written")));
+        const Run badDate = kiv({"--export", "cf4", "--discharged", "2026-13-01", "2026-11-30", "--dir", work->path()});
+        QCOMPARE(badDate.exitCode, 2);
+        QVERIFY(badDate.err.contains(QStringLiteral("YYYY-MM-DD")));
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
