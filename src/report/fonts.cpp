@@ -20,8 +20,10 @@ struct StandIn {
 };
 
 // Tahoma from Wine's fonts; Arial and Arial Narrow from the metric-compatible Liberation fonts.
+// Wine's Tahoma Bold is drawn with hairline strokes and wide spacing, which prints the headings of
+// the forms thin and spread out; bold Tahoma is emboldened from the regular face instead.
 const StandIn kStandIns[] = {
-    {"Tahoma", "Tahoma", {"tahoma.ttf", "tahomabd.ttf"}},
+    {"Tahoma", "Tahoma", {"tahoma.ttf"}},
     {"Arial",
      "Liberation Sans",
      {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
