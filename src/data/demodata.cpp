@@ -22,6 +22,17 @@
 //
 // Admissions 1 and 2 (the oldest two) carry a very large pharmacy history for benchmarks; see
 // DemoHeavySalesAdmission in demodata.h.
+//
+// The physicians' side is filled in as the program itself would leave it. Every posted clinical
+// summary passes posting as the summary window runs it: its pages are complete, its course in the
+// ward (HIS_DOCTORSORDER) has every active order validated, its medicine record (HIS_PHICDRUGS) is
+// what generating and saving it from the admission's pharmacy sales stores (or a well baby's
+// no-medicine box is ticked), and the patient is discharged. Drafts are at every stage: some
+// without orders yet, some with orders waiting for validation, some with a saved medicine record.
+// Each clinical picture has its own regimen, work-up and examination findings (kCaseCare), so
+// that a printed CF4 reads like a real one; a few posted admissions have about forty orders, a
+// course in the ward that prints over more than one page. Diagnoses (HIS_ICDRECORD) come from
+// the demo ICD catalogue.
 #include "demodata.h"
 #include "calcrules.h"
 #include "database.h"

@@ -19,7 +19,8 @@ struct DemoOptions {
 
 // Admissions with a very large pharmacy history, for measuring medicine generation:
 // admission 1 has several thousand sales lines over a few hundred items, admission 2 a couple
-// of thousand. Both are discharged, not cancelled, and carry a draft clinical summary.
+// of thousand. Both are discharged, not cancelled, and carry a draft clinical summary without a
+// saved medicine record, so that generation starts from an empty record.
 constexpr qint64 DemoHeavySalesAdmission = 1;
 constexpr qint64 DemoMediumSalesAdmission = 2;
 

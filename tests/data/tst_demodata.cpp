@@ -297,6 +297,10 @@ private slots:
                                        "AND S.TRANSTYPEID IN (1,2)"),
                         heavy)
                 >= 200);
+        // Generation starts from an empty record there.
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM HIS_PHICDRUGS WHERE HOSPID IN (?, ?)"),
+                         {DemoHeavySalesAdmission, DemoMediumSalesAdmission}),
+                 0);
         // Returns never exceed what was sold of the item to the admission.
         QCOMPARE(countOf(QStringLiteral(
                      "SELECT COUNT(*) FROM HIS_SALESRETURNDETAIL RD JOIN HIS_SALESRETURN R ON R.ID = RD.HEADERID "
