@@ -51,8 +51,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kiv {
@@ -1158,12 +1158,14 @@ public:
                 QStringLiteral("The demo data needs the table %1, which the schema does not define.").arg(m_table));
         QStringList missing;
         m_widths.clear();
+        m_buffers.clear();
         for (int i = 0; i < m_columns.size(); ++i) {
             const ColumnDef *column = def->column(m_columns.at(i));
             if (!column)
                 missing << m_columns.at(i);
             const bool sized = column && (column->type == ColType::Char || column->type == ColType::VarChar);
             m_widths.push_back(sized ? column->width : 0);
+            m_buffers.emplace_back();
             m_index.insert(m_columns.at(i), i);
         }
         if (!missing.isEmpty())
@@ -1240,7 +1242,7 @@ private:
 
     // The embedded database's canonical text of a date-time (SqlDialect::canonicalDateTime),
     // "yyyy-MM-dd HH:mm:ss.zzz", written without QDateTime::toString: the demo binds millions.
-    static int dateTimeText(const QVariant &value, char (&out)[32])
+    static void dateTimeText(const QVariant &value, std::string &out)
     {
         QDate d;
         QTime t(0, 0);
@@ -1251,25 +1253,34 @@ private:
             d = dt.date();
             t = dt.time();
         }
-        return std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
-                             t.hour(), t.minute(), t.second(), t.msec());
+        out.assign("0000-00-00 00:00:00.000");
+        auto put = [&out](size_t at, int digits, int number) {
+            for (int k = digits - 1; k >= 0; --k, number /= 10)
+                out[at + size_t(k)] = char('0' + number % 10);
+        };
+        put(0, 4, d.year());
+        put(5, 2, d.month());
+        put(8, 2, d.day());
+        put(11, 2, t.hour());
+        put(14, 2, t.minute());
+        put(17, 2, t.second());
+        put(20, 3, t.msec());
     }
 
-    // Text as UTF-8, the database's encoding (plain ASCII, most of the demo, copied directly).
-    int bindText(int at, const QString &text)
+    // Text as UTF-8, the database's encoding (plain ASCII, most of the demo, copied directly),
+    // from the column's own buffer, which stays as it is until the row has been written.
+    int bindText(int i, const QString &text)
     {
-        char buffer[512];
+        std::string &buffer = m_buffers[size_t(i)];
         const qsizetype n = text.size();
-        if (n <= qsizetype(sizeof buffer)) {
-            const QChar *p = text.constData();
-            qsizetype i = 0;
-            for (; i < n && p[i].unicode() < 0x80; ++i)
-                buffer[i] = char(p[i].unicode());
-            if (i == n)
-                return sqlite3_bind_text(m_stmt, at, buffer, int(n), SQLITE_TRANSIENT);
-        }
-        const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text(m_stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        buffer.resize(size_t(n));
+        const QChar *p = text.constData();
+        qsizetype k = 0;
+        for (; k < n && p[k].unicode() < 0x80; ++k)
+            buffer[size_t(k)] = char(p[k].unicode());
+        if (k < n)
+            buffer = text.toStdString();
+        return sqlite3_bind_text(m_stmt, i + 1, buffer.data(), int(buffer.size()), SQLITE_STATIC);
     }
 
     // Binds as the Qt SQLite driver does: null, whole numbers, floating point and text; date-times
@@ -1294,9 +1305,9 @@ private:
                 break;
             case QMetaType::QDateTime:
             case QMetaType::QDate: {
-                char text[32];
-                const int size = dateTimeText(value, text);
-                rc = sqlite3_bind_text(m_stmt, at, text, size, SQLITE_TRANSIENT);
+                std::string &text = m_buffers[size_t(i)];
+                dateTimeText(value, text);
+                rc = sqlite3_bind_text(m_stmt, at, text.data(), int(text.size()), SQLITE_STATIC);
                 break;
             }
             default: {
@@ -1313,7 +1324,7 @@ private:
                                                .arg(text.size())
                                                .arg(width)
                                                .arg(text));
-                rc = bindText(at, text);
+                rc = bindText(i, text);
                 break;
             }
             }
@@ -1328,6 +1339,7 @@ private:
     QString m_table;
     QStringList m_columns;
     std::vector<int> m_widths; // characters each text column holds, 0 for no limit
+    std::vector<std::string> m_buffers; // the texts bound to the statement, by column
     QHash<QString, int> m_index;
     QHash<const char *, int> m_literals;
     sqlite3_stmt *m_stmt = nullptr;
@@ -1902,8 +1914,12 @@ private:
         std::sort(offsets.begin(), offsets.end());
 
         // Rows of the pharmacy: most admissions have a few sales lines; above 60,000 admissions
-        // only a share of them, so that the file stays reasonable.
-        m_salesShare = std::min(1.0, 60000.0 / double(n));
+        // only a share of them, so that the file stays reasonable. Posted summaries always have
+        // theirs (their medicine record comes from them), about 43% of the admissions; the share
+        // of the others is lowered to match.
+        const double share = std::min(1.0, 60000.0 / double(n));
+        const double postedShare = 0.43;
+        m_salesShare = share >= 1.0 ? 1.0 : std::max(0.1, (share - postedShare) / (1.0 - postedShare));
         const qint64 longA = qint64(n) * 3 / 4, longB = qint64(n) * 4 / 5;
 
         for (int i = 0; i < n; ++i) {
@@ -2408,7 +2424,7 @@ private:
             DEMO_TRY(writeSalesDocument(a, std::min(stayEnd(a), minutesAfter(a.admitted, between(20, 180))), 1, false,
                                         first, pharmacy));
 
-        const int documents = between(0, 2);
+        const int documents = first.empty() ? between(1, 2) : between(0, 1);
         for (int d = 0; d < documents; ++d) {
             std::vector<Line> lines;
             const int count = between(1, 3);
@@ -2596,9 +2612,10 @@ private:
         auto add = [&plan](const QString &text, int day) { plan.push_back({text, day}); };
 
         add(QStringLiteral("ADMIT TO %1 UNDER %2").arg(a.ward, doctorName(a.physician)), 0);
-        add(QStringLiteral("SECURE CONSENT FOR ADMISSION AND MANAGEMENT"), 0);
+        add(QStringLiteral("SECURE CONSENT FOR ADMISSION AND MANAGEMENT; VITAL SIGNS EVERY 4 HOURS; RECORD INTAKE "
+                           "AND OUTPUT EVERY SHIFT; REFER ACCORDINGLY"),
+            0);
         add(QStringLiteral("DIET: ") + diet(a), 0);
-        add(QStringLiteral("VITAL SIGNS EVERY 4 HOURS; RECORD INTAKE AND OUTPUT EVERY SHIFT"), 0);
         if (qstrcmp(a.clinical->icd, "Z38.0") != 0)
             add(intravenousFluid(a), 0);
         add(s(a.care->workup), 0);
@@ -2616,7 +2633,6 @@ private:
             if (m.route == Oral && home.size() < 3 && qstrcmp(m.generic, "PARACETAMOL") != 0)
                 home << medicineOrder(*l.item, l.frequency) + QStringLiteral(" X 7 DAYS");
         }
-        add(QStringLiteral("REFER ACCORDINGLY"), 0);
 
         const QDateTime end = stayEnd(a);
         const int days = int(a.admitted.daysTo(end));
@@ -2636,8 +2652,8 @@ private:
         if (a.coPhysician)
             add(QStringLiteral("REFER TO %1 FOR CO-MANAGEMENT").arg(doctorName(a.coPhysician)), std::min(1, days));
         for (int d = 1; d < days; ++d) {
-            const int n = between(1, 2);
-            for (int k = 0; k < n; ++k)
+            add(progress(), d);
+            if (chance(0.25))
                 add(progress(), d);
         }
         QStringList last;
