@@ -342,6 +342,33 @@ private slots:
         QVERIFY2(r.message().contains(message), qPrintable(r.message()));
     }
 
+    // The hospital's own pictures in the forms folder replace the program's drawings; the
+    // letterhead is otherwise drawn from the hospital's record.
+    void formsFolderReplacesDrawings()
+    {
+        QCOMPARE(rep->resolveImage(QStringLiteral("cf4-page1")), QStringLiteral(":/forms/cf4-page1.svg"));
+        QVERIFY(rep->resolveImage(QStringLiteral("no-such-form")).isEmpty());
+        QVERIFY(reopenWith(dm().ds(QStringLiteral("brw_CompanyInfo")), QStringLiteral("WHERE ID = 1")));
+        QFile drawn(rep->resolveImage(QStringLiteral("letterhead")));
+        QVERIFY(drawn.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(drawn.readAll()).contains(kHospital));
+
+        QTemporaryDir forms;
+        rep->setFormsFolder(forms.path());
+        for (const char *name : {"cf4-page1.png", "letterhead.jpg"}) {
+            QFile f(forms.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(rep->resolveImage(QStringLiteral("cf4-page1")), forms.filePath(QStringLiteral("cf4-page1.png")));
+        QCOMPARE(rep->resolveImage(QStringLiteral("letterhead")), forms.filePath(QStringLiteral("letterhead.jpg")));
+        // The laid-out first page uses the hospital's picture.
+        bool ok = false;
+        const report::Report r = print(&ok);
+        QVERIFY(ok);
+        QCOMPARE(r.pages[0].items.first().kind, report::Item::Background);
+        QCOMPARE(r.pages[0].items.first().imagePath, forms.filePath(QStringLiteral("cf4-page1.png")));
+    }
+
     void fileNames_data()
     {
         QTest::addColumn<QString>("last");
