@@ -20,10 +20,11 @@ const char *const kRefFormFields =
 
 } // namespace
 
-Tf_Report::Tf_Report(DataModule &dm, QObject *parent)
-    : QObject(parent), m_dm(dm), m_db1(std::make_unique<Database>(QStringLiteral("db_1")))
+Tf_Report::Tf_Report(DataModule &dm, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_dm(dm), m_db1(std::make_unique<Database>(QStringLiteral("db_1")))
 {
     setObjectName(QStringLiteral("f_Report"));
+    setWindowTitle(QStringLiteral("Report"));
 
     // The referral letter query runs on this window's own connection.
     const Dataset &letter = dm.ds(QStringLiteral("brw_refLetter"));

@@ -6,20 +6,18 @@
 #include "result.h"
 
 #include <QHash>
-#include <QObject>
+#include <QWidget>
 #include <QString>
 #include <map>
 #include <memory>
 #include <vector>
-
-class QWidget;
 
 namespace kiv {
 
 class DataModule;
 class Dataset;
 
-// The report window: never shown itself, it owns every print template and the report data sets
+// The report window: a window of its own that is never shown, it owns every print template and the report data sets
 // through which the templates read the data module's datasets, its own connection `db_1` with the
 // referral letter query `brw_refLetter`, and the print records `tb_refForm` and `tb_medicine`.
 //
@@ -27,10 +25,10 @@ class Dataset;
 // drawings unless the hospital has put its own picture into the `forms` folder beside config.txt:
 // `forms/NAME.png` (or .jpg, .svg) replaces the drawing called NAME, e.g. forms/cf4-page1.png for
 // the first page of the CF4 and forms/letterhead.png for the letterhead.
-class Tf_Report : public QObject {
+class Tf_Report : public QWidget {
     Q_OBJECT
 public:
-    explicit Tf_Report(DataModule &dm, QObject *parent = nullptr);
+    explicit Tf_Report(DataModule &dm, QWidget *parent = nullptr);
     ~Tf_Report() override;
 
     // Opens `db_1` with the same parameters as the data module's connection.

@@ -116,6 +116,7 @@ private slots:
         QVERIFY(!w.f_Main->isVisible());
         QVERIFY(!w.f_Main->Users1->isEnabled());
         QVERIFY(!w.f_Main->Unpost1->isEnabled());
+        QVERIFY(!w.f_Main->ExportCF41->isEnabled());
     }
 
     void startUpSignsInAndSetsTheTitlesAndPeriod()
@@ -143,6 +144,7 @@ private slots:
         QCOMPARE(main->statusPanel2->text(), QStringLiteral("User : ANN ADMIN"));
         QVERIFY(main->Users1->isEnabled());
         QVERIFY(main->Unpost1->isEnabled());
+        QVERIFY(main->ExportCF41->isEnabled()); // the export of posted CF4s goes with the posting right
         QCOMPARE(main->username(), QStringLiteral("ANN ADMIN"));
         QVERIFY(main->userid() > 0);
         QVERIFY(app->dm().pharmacyLoc);
@@ -164,6 +166,7 @@ private slots:
         QCOMPARE(main->statusPanel2->text(), QStringLiteral("User : BOB PLAIN"));
         QVERIFY(!main->Users1->isEnabled());
         QVERIFY(!main->Unpost1->isEnabled());
+        QVERIFY(!main->ExportCF41->isEnabled());
         QVERIFY(!app->dm().postCF4);
 
         // Log off, then close the dialog without a valid pair: the program ends, bob stays.
