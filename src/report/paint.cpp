@@ -111,6 +111,28 @@ void drawText(QPainter &p, const Item &item)
     p.restore();
 }
 
+} // namespace
+
+bool isTextCut(const Item &item)
+{
+    if (item.kind != Item::Text || item.lines.isEmpty())
+        return false;
+    const FontEntry &fe = fontEntry(item.font);
+    const QRectF r = item.rect;
+    const qsizetype n = item.lines.size();
+    const double blockHeight = n * fe.lineHeightMm + (n - 1) * item.lineSpacing;
+    const double room = item.valign == VAlign::Center ? r.height() : r.height() - kTextPaddingY;
+    if (blockHeight > room + 1e-6)
+        return true;
+    const double availUnits = (r.width() - 2 * kTextPaddingX) * kUnitsPerMm;
+    for (const QString &line : item.lines)
+        if (!line.isEmpty() && fe.metrics.horizontalAdvance(line) > availUnits + 1e-3)
+            return true;
+    return false;
+}
+
+namespace {
+
 void drawCheckMark(QPainter &p, const Item &item)
 {
     // the check mark fills most of a square of the font's size, centred in the box (never beyond it)

@@ -199,6 +199,10 @@ Report layout(const Template &tpl, const DataSources &sources, const LayoutOptio
 // it is read as a binding).
 QString literalText(const QString &text);
 
+// True when a laid-out text does not fit its box: a line wider than the box, or more lines than
+// its height holds. The paint routine cuts such text at the box's edge.
+bool isTextCut(const Item &item);
+
 // Text boxes keep their text this far inside the box: left and right, top and bottom (mm).
 constexpr double kTextPaddingX = 25.4 * 2 / 96;
 constexpr double kTextPaddingY = 25.4 / 96;
