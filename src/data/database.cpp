@@ -1,7 +1,10 @@
 #include "database.h"
 #include "schema.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -72,6 +75,71 @@ QString Database::errorText(const QSqlError &error)
     return t.isEmpty() ? QStringLiteral("unknown database error") : t;
 }
 
+bool Database::isBusyError(const QSqlError &error) const
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const QString native = error.nativeErrorCode().trimmed();
+    if (m_dialect.kind() == SqlDialect::SQLite) {
+        // The result code: SQLITE_BUSY (5) or SQLITE_LOCKED (6), possibly extended (BUSY_SNAPSHOT
+        // and the like keep the primary code in the low byte).
+        bool isNumber = false;
+        const int code = native.toInt(&isNumber);
+        if (isNumber && ((code & 0xff) == 5 || (code & 0xff) == 6))
+            return true;
+    } else {
+        // SQL Server's error number (1205 deadlock victim, 1222 lock time-out) or the state 40001;
+        // PostgreSQL's state (40P01 deadlock, 55P03 lock not available). ODBC may list several.
+        static const char *const codes[] = {"1205", "1222", "40001", "40P01", "55P03"};
+        const QStringList parts = native.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
+        for (const QString &part : parts)
+            for (const char *code : codes)
+                if (part == QLatin1String(code))
+                    return true;
+    }
+    return isBusy(Result::failure(errorText(error)));
+}
+
+bool Database::isBusy(const Result &result)
+{
+    if (result.ok())
+        return false;
+    if (result.busy())
+        return true;
+    // The driver's own words, for failures that were passed on as text.
+    static const char *const texts[] = {
+        "database is locked",                    // SQLite, SQLITE_BUSY
+        "database table is locked",              // SQLite, SQLITE_LOCKED
+        "database schema is locked",             // SQLite, SQLITE_LOCKED_SHAREDCACHE
+        "Lock request time out period exceeded", // SQL Server 1222
+        "chosen as the deadlock victim",         // SQL Server 1205
+        "deadlock detected",                     // PostgreSQL
+        "could not obtain lock",                 // PostgreSQL
+    };
+    for (const char *t : texts)
+        if (result.message().contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+Result Database::failure(const QSqlError &error, const QString &context) const
+{
+    const QString text = errorText(error);
+    return Result::failure(context.isEmpty() ? text : context + text,
+                           isBusyError(error) ? Result::Kind::Busy : Result::Kind::Other);
+}
+
+Result Database::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = std::max(0, milliseconds);
+    if (!isOpen() || m_dialect.kind() != SqlDialect::SQLite)
+        return Result::success();
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeoutMs)))
+        return failure(q.lastError());
+    return Result::success();
+}
+
 Result Database::open(const ConnectionSettings &settings)
 {
     m_settings = settings;
@@ -105,7 +173,8 @@ Result Database::openSqlite(const QString &path)
         return Result::failure(QStringLiteral("Could not open the database file \"%1\": %2").arg(path, errorText(db.lastError())));
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // A second workstation's save waits for the first one's instead of failing at once.
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeoutMs));
     // A database created by the program has its tables; an empty file is no database of ours.
     return Result::success();
 }
@@ -116,11 +185,11 @@ Result Database::exec(const QString &sql, const QVariantList &binds)
         return Result::failure(QStringLiteral("The database is not connected."));
     QSqlQuery q(handle());
     if (!q.prepare(m_dialect.translate(sql)))
-        return Result::failure(errorText(q.lastError()));
+        return failure(q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(m_dialect.bindValue(v));
     if (!q.exec())
-        return Result::failure(errorText(q.lastError()));
+        return failure(q.lastError());
     return Result::success();
 }
 
@@ -162,8 +231,17 @@ Result Database::begin()
         if (!isOpen())
             return Result::failure(QStringLiteral("The database is not connected."));
         QSqlDatabase db = handle();
-        if (!db.transaction())
-            return Result::failure(QStringLiteral("Could not start a transaction: %1").arg(errorText(db.lastError())));
+        const QString context = QStringLiteral("Could not start a transaction: ");
+        if (m_dialect.kind() == SqlDialect::SQLite) {
+            // Every transaction of the program writes. Taking the write lock at the start lets
+            // SQLite wait (the busy timeout) for another connection's write to end; a deferred
+            // transaction that has read first would fail at once on its first write instead.
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                return failure(q.lastError(), context);
+        } else if (!db.transaction()) {
+            return failure(db.lastError(), context);
+        }
         m_failed = false;
     }
     ++m_depth;
@@ -184,9 +262,9 @@ Result Database::commit()
     }
     QSqlDatabase db = handle();
     if (!db.commit()) {
-        const QString msg = errorText(db.lastError());
+        const Result failed = failure(db.lastError(), QStringLiteral("Could not commit the changes: "));
         rollback();
-        return Result::failure(QStringLiteral("Could not commit the changes: %1").arg(msg));
+        return failed;
     }
     m_depth = 0;
     auto hooks = std::move(m_commitHooks);

@@ -66,12 +66,31 @@ public:
 
     // Text for the user from a failed query, without connection secrets.
     static QString errorText(const class QSqlError &error);
+    // A failed query of this connection as a Result; a lock that did not come free (SQLite's busy
+    // or locked, SQL Server's lock time-out or deadlock) is of the kind Busy.
+    Result failure(const class QSqlError &error, const QString &context = QString()) const;
+    bool isBusyError(const class QSqlError &error) const;
+    // Whether a failure is the database being held by another connection: its kind, or, for
+    // failures that carry only the driver's text, that text.
+    static bool isBusy(const Result &result);
+    // What the user is told when a save cannot get the database.
+    static QString busyText()
+    {
+        return QStringLiteral("The database is busy; your entries are kept. Try Save again.");
+    }
+
+    // How long a statement waits for another connection's lock before it gives up (SQLite; the
+    // default is a few seconds, so that two saves at the same moment take turns).
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+    Result setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeoutMs; }
 
 private:
     QString m_name;
     SqlDialect m_dialect;
     ConnectionSettings m_settings;
     int m_depth = 0;
+    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
     bool m_failed = false; // an inner scope rolled back: the outer commit must not happen
     std::vector<std::function<void()>> m_commitHooks;
     std::vector<std::function<void()>> m_rollbackHooks;

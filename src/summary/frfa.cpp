@@ -525,8 +525,8 @@ void Tf_RFA::setPageContentWidget(int index, QWidget *content)
     content->setParent(holder);
     layout->addWidget(content, 1);
     content->show();
-    if (m_readOnly)
-        applyReadOnly(); // the new page's editors are locked too
+    if (m_readOnly || m_lockedPosted)
+        applyLocks(); // the new page's editors are locked too
 }
 
 void Tf_RFA::setPageContent(int index, QWidget *content)
@@ -778,35 +778,52 @@ void Tf_RFA::syncPostBox()
         const QSignalBlocker block(CF4POSTED);
         CF4POSTED->setChecked(posted);
     }
+    // Posting and unposting lock and unlock the editors.
+    if (posted != m_lockedPosted)
+        applyLocks();
 }
 
-void Tf_RFA::applyReadOnly()
+void Tf_RFA::applyLocks()
 {
-    if (m_readOnly) {
+    const Dataset &rfa = m_dm.ds(kRfa);
+    const bool posted = hasRow(rfa) && summaryPosted(rfa);
+    m_lockedPosted = posted;
+    // What an earlier run locked is unlocked, then locked again for the record as it stands.
+    for (const QPointer<QWidget> &w : std::as_const(m_lockedEditors))
+        if (DbEditor *e = w ? dbEditor(w) : nullptr)
+            e->setLocked(false);
+    m_lockedEditors.clear();
+    if (m_readOnly || posted) {
+        auto onSummaryPages = [this](const QWidget *w) {
+            if (w == cxDBLookupComboBox1)
+                return true;
+            for (int i = 0; i <= 5; ++i)
+                if (m_pageHolders[i] && m_pageHolders[i]->isAncestorOf(w))
+                    return true;
+            return false;
+        };
         for (QWidget *w : findChildren<QWidget *>()) {
             DbEditor *e = dbEditor(w);
             if (!e || e->isLocked() || w->property("readOnly").toBool())
                 continue; // already locked, or shown only (the composed history)
+            // Posted: the summary's own pages; the companion documents stay editable.
+            if (!m_readOnly && !onSummaryPages(w))
+                continue;
             e->setLocked(true);
             m_lockedEditors << w;
         }
-    } else {
-        for (const QPointer<QWidget> &w : std::as_const(m_lockedEditors))
-            if (DbEditor *e = w ? dbEditor(w) : nullptr)
-                e->setLocked(false);
-        m_lockedEditors.clear();
     }
     if (m_readOnly) {
         CF4POSTED->setEnabled(false);
         cxDBLookupComboBox1->setEnabled(false);
     }
-    Override->setEnabled(!m_readOnly);
-    cxButton13->setEnabled(!m_readOnly);
+    Override->setEnabled(!m_readOnly && !posted);
+    cxButton13->setEnabled(!m_readOnly && !posted);
     btnSave->setEnabled(!m_readOnly);
     if (lockOrdersPage)
-        lockOrdersPage(m_readOnly);
+        lockOrdersPage(m_readOnly || posted);
     if (lockDrugsPage)
-        lockDrugsPage(m_readOnly);
+        lockDrugsPage(m_readOnly || posted);
     if (auto *l = findChild<QLabel *>(QStringLiteral("lblReadOnly")))
         l->setVisible(m_readOnly);
 }
@@ -828,7 +845,7 @@ bool Tf_RFA::confirmHolder(const std::optional<SummaryHolder> &holder)
                                                                          : QStringLiteral("another user");
         l->setText(QStringLiteral("READ-ONLY: %1 has this summary open; nothing you enter here is saved.").arg(who));
     }
-    applyReadOnly();
+    applyLocks();
     return true;
 }
 
@@ -880,7 +897,7 @@ void Tf_RFA::FormShow()
     // 9. The first save: the record holder, and for a new summary its row.
     m_dm.promptSaveDrugs = true;
     runSave();
-    applyReadOnly();
+    applyLocks();
     syncPostBox();
     cxPageControl1Change();
 }
@@ -1040,7 +1057,8 @@ void Tf_RFA::cxButton8Click()
 
 void Tf_RFA::OverrideExecute()
 {
-    if (m_readOnly)
+    // A posted summary keeps its physician on duty; only unposting opens it again.
+    if (m_readOnly || summaryPosted(m_dm.ds(kRfa)))
         return;
     if (showLogin && !showLogin())
         return; // nobody signed in: the program is ending
@@ -1049,9 +1067,9 @@ void Tf_RFA::OverrideExecute()
 
 void Tf_RFA::cxDBLookupComboBox1PropertiesCloseUp()
 {
-    if (m_readOnly)
-        return;
     Dataset &rfa = m_dm.ds(kRfa);
+    if (m_readOnly || summaryPosted(rfa))
+        return;
     const Dataset &kiv = m_dm.ds(QStringLiteral("brw_KIV"));
     if (!hasRow(rfa) || !kiv.isOpen())
         return;
@@ -1136,10 +1154,18 @@ bool Tf_RFA::FormClose()
     } else {
         m_dm.promptSaveDrugs = true;
     }
-    // 4.
-    if (refreshPatientList)
+    // 4. (Not when another admission is being opened: the opening looks after the list.)
+    if (refreshPatientList && m_refreshOnClose)
         refreshPatientList();
     return true;
+}
+
+bool Tf_RFA::closeForNextAdmission()
+{
+    if (!m_open)
+        return true;
+    QScopedValueRollback<bool> noRefresh(m_refreshOnClose, false);
+    return close();
 }
 
 void Tf_RFA::closeEvent(QCloseEvent *event)

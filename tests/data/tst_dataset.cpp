@@ -1,7 +1,10 @@
 // The dataset layer over a real SQLite database: filters, opening, editing, cached updates.
 #include "testdb.h"
 
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
+#include <thread>
 
 using namespace kiv;
 using kiv::test::TestDb;
@@ -300,6 +303,73 @@ private slots:
         Dataset &st = t->dm().ds("brw_ST");
         QVERIFY(st.open());
         QVERIFY(st.asDateTime("NOW").isValid());
+    }
+
+    // Two workstations saving at the same moment on the SQLite file. A save reads before it
+    // writes (the concurrent-change check); the second one waits for the first one's write to
+    // end instead of failing at once with the driver's "database is locked".
+    void aSecondSaveWaitsForTheFirstOnesWrite()
+    {
+        const qint64 id = addUser("ann", "ANN");
+        QSemaphore holding, done;
+        Result otherWrite, otherCommit;
+        std::thread other([&] {
+            Database db(QStringLiteral("other-workstation"));
+            otherWrite = db.openSqlite(t->path());
+            if (otherWrite) {
+                Transaction tx(db);
+                otherWrite = tx.status();
+                if (otherWrite)
+                    otherWrite = db.exec(QStringLiteral("UPDATE USERADMIN SET NAME = 'ANN (THERE)' WHERE ID = ?"), {id});
+                holding.release();
+                QThread::msleep(300); // the other save is still writing
+                otherCommit = otherWrite ? tx.commit() : otherWrite;
+            } else {
+                holding.release();
+            }
+            db.close();
+            done.release();
+        });
+        holding.acquire();
+        QVERIFY2(otherWrite, qPrintable(otherWrite.message()));
+
+        Result mine;
+        {
+            Transaction tx(t->db());
+            mine = tx.status();
+            if (mine)
+                (void)t->scalar(QStringLiteral("SELECT UPDATEDBY FROM USERADMIN WHERE ID = ?"), {id});
+            if (mine)
+                mine = t->db().exec(QStringLiteral("UPDATE USERADMIN SET NAME = 'ANN (HERE)' WHERE ID = ?"), {id});
+            if (mine)
+                mine = tx.commit();
+        }
+        done.acquire();
+        other.join();
+        QVERIFY2(mine, qPrintable(mine.message()));
+        QVERIFY2(otherCommit, qPrintable(otherCommit.message()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM USERADMIN WHERE ID = ?"), {id}).toString(),
+                 QStringLiteral("ANN (HERE)"));
+    }
+
+    // When the other write does not end in time, the failure is known for what it is.
+    void aWriteThatCannotGetTheDatabaseIsBusy()
+    {
+        const qint64 id = addUser("ann", "ANN");
+        Database other(QStringLiteral("other-workstation"));
+        QVERIFY(other.openSqlite(t->path()));
+        QVERIFY(other.begin());
+        QVERIFY(other.exec(QStringLiteral("UPDATE USERADMIN SET NAME = 'ANN (THERE)' WHERE ID = ?"), {id}));
+        QVERIFY(t->db().setBusyTimeout(100));
+
+        Transaction tx(t->db());
+        QVERIFY(!tx.status().ok());
+        QVERIFY(tx.status().busy());
+        QVERIFY(Database::isBusy(tx.status()));
+        // A failure that arrives as the driver's text alone is recognised too; others are not.
+        QVERIFY(Database::isBusy(Result::failure(QStringLiteral("USERADMIN: database is locked"))));
+        QVERIFY(!Database::isBusy(Result::failure(QStringLiteral("UNIQUE constraint failed: USERADMIN.ID"))));
+        other.rollback();
     }
 
     void openFailsClearlyWithoutConnection()
