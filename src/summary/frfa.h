@@ -75,7 +75,8 @@ public:
     // module's promptSaveDrugs; a failed write is returned, not shown.
     std::function<Result()> updateMedicineRecord;
     std::function<void()> reloadOrders;           // the doctor's orders page's search(1)
-    std::function<void(bool locked)> lockOrdersPage; // read-only opening: nothing on the page edits
+    // Read-only opening or posted summary: nothing on the page edits.
+    std::function<void(bool locked)> lockOrdersPage;
     std::function<void(bool locked)> lockDrugsPage;
     // Controls of the orders and drugs pages that the page states address and that are not found
     // by objectName among the window's widgets and actions (the medicines grid's columns).
@@ -102,6 +103,13 @@ public:
     // opens normally.
     bool confirmHolder(const std::optional<SummaryHolder> &holder);
     bool isReadOnly() const { return m_readOnly; }
+    // An admission is open here: shown, and its closing steps not yet run.
+    bool isOpen() const { return m_open; }
+    // Before another admission is loaded: closes the one open here in order (unsaved entries are
+    // asked about, the medicine record is saved, the record holder released), hides the window
+    // and leaves the patient list's refresh to the opening. False when the physician chose to
+    // stay with the open admission (Cancel); true when nothing was open.
+    bool closeForNextAdmission();
 
     // Shows the window for the admission in `refid` (maximised, not modal); a window that is
     // already visible gets the new admission's header and comes to the front.
@@ -241,7 +249,9 @@ private:
     void bpStatusClicked();
     void selectFirstBpStatus();
     void syncPostBox();
-    void applyReadOnly();
+    // Locks the editors that may not change: every editor of a read-only opening, and every
+    // editor of the CF4's pages (and the physician on duty) while the summary is posted.
+    void applyLocks();
     void reopenUser();
     SummaryUser user() const;
 
@@ -253,7 +263,7 @@ private:
     std::unique_ptr<SummarySave> m_save;
     QWidget *m_pageHolders[PageCount] = {};   // the container of each page
     QWidget *m_pageContent[PageCount] = {};   // what each container shows
-    QList<QPointer<QWidget>> m_lockedEditors; // editors locked by the read-only opening
+    QList<QPointer<QWidget>> m_lockedEditors; // editors locked by applyLocks()
 
     int m_page = 0;          // the page the window has current
     bool m_pageGuard = false;
@@ -261,6 +271,8 @@ private:
     bool m_isShow = false;
     bool m_open = false;     // an admission is open here (shown and not yet closed)
     bool m_readOnly = false;
+    bool m_lockedPosted = false;   // applyLocks() found the summary posted
+    bool m_refreshOnClose = true;  // the closing steps end with the patient list's refresh
     bool m_discharged = false;
 };
 

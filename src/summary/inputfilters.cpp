@@ -243,8 +243,10 @@ protected:
         if (!d.accept) {
             if (d.clearEditor)
                 clearEditor(watched);
+            // The refusal is told beside the editor without taking the keyboard: the next key
+            // the physician types still lands in the editor.
             if (d.warn)
-                m_prompter.warning(disallowedCharactersText());
+                m_prompter.balloon(qobject_cast<QWidget *>(watched), disallowedCharactersText());
             return true;
         }
         if (d.character != typed.at(0) && !qobject_cast<QLineEdit *>(watched)) {

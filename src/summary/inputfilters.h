@@ -56,7 +56,7 @@ bool acceptsText(const QString &field, const QString &text);
 
 // Installs the filters of `field` on an editor (QLineEdit, QPlainTextEdit, QTextEdit, spin box or
 // any widget that takes key presses): typed characters go through filterTypedKey (the warning
-// through `prompter`); a QLineEdit also gets the length limit and a validator built on
+// as a balloon at the editor through `prompter`, so that no following key is lost); a QLineEdit also gets the length limit and a validator built on
 // acceptsText, so that pasted text is held to the same rules (and typed in capitals where the
 // field wants them). Does nothing for columns without a filter. The filter objects are children
 // of the editor; `prompter` must outlive it.

@@ -76,6 +76,32 @@ QString SummarySave::postFailedText(const QString &detail)
         .arg(detail);
 }
 
+QString SummarySave::failureText(bool posting, const Result &why)
+{
+    if (Database::isBusy(why))
+        return Database::busyText();
+    return posting ? postFailedText(why.message()) : saveFailedText(why.message());
+}
+
+QString SummarySave::postedMeanwhileText()
+{
+    return QStringLiteral("The clinical summary has been posted since you opened it; it can no longer be changed. "
+                          "Close it and open it again to see it as posted.");
+}
+
+Result SummarySave::storedPostingState(const QVariant &summaryId, bool *posted)
+{
+    *posted = false;
+    QSqlQuery q(m_dm.db().handle());
+    q.prepare(QStringLiteral("SELECT CF4POSTED FROM HIS_PHICCF4 WHERE ID = ?"));
+    q.addBindValue(summaryId.toLongLong());
+    if (!q.exec())
+        return m_dm.db().failure(q.lastError());
+    if (q.next())
+        *posted = q.value(0).toString().trimmed() == QLatin1String("Y");
+    return Result::success();
+}
+
 QString SummarySave::conflictText(const ConcurrentChange &change)
 {
     const QString who = !change.userName.isEmpty() ? change.userName
@@ -131,7 +157,7 @@ Result SummarySave::checkConcurrentChange(bool isNew, bool *changed)
                                  "WHERE HOSPITALRECORDID = ? ORDER BY ID"));
         q.addBindValue(hospitalRecordId);
         if (!q.exec())
-            return Result::failure(Database::errorText(q.lastError()));
+            return m_dm.db().failure(q.lastError());
         if (!q.next())
             return Result::success();
         ConcurrentChange c;
@@ -150,7 +176,7 @@ Result SummarySave::checkConcurrentChange(bool isNew, bool *changed)
     q.prepare(QStringLiteral("SELECT UPDATEDBY, UPDATEDDATETIME FROM HIS_PHICCF4 WHERE ID = ?"));
     q.addBindValue(m_loaded.id.toLongLong());
     if (!q.exec())
-        return Result::failure(Database::errorText(q.lastError()));
+        return m_dm.db().failure(q.lastError());
     if (!q.next())
         return Result::failure(QStringLiteral("The clinical summary is no longer in the database."));
     const QVariant by = q.value(0);
@@ -204,29 +230,34 @@ SaveOutcome SummarySave::SaveExecute()
 SaveOutcome SummarySave::save(const SaveOptions &options)
 {
     SaveOutcome out;
-    auto report = [&](const QString &detail) {
+    auto report = [&](const Result &why) {
         out.status = SaveOutcome::Failed;
-        out.message = detail;
-        m_prompter.error(options.post ? postFailedText(detail) : saveFailedText(detail));
+        out.message = why.message();
+        out.busy = Database::isBusy(why);
+        m_prompter.error(failureText(options.post, why));
         return out;
     };
 
     Dataset &rfa = m_dm.ds(kRfa);
     Dataset *hosp = m_dm.find(kHospRec);
     if (!hasRow(&rfa))
-        return report(QStringLiteral("No clinical summary is open."));
+        return report(Result::failure(QStringLiteral("No clinical summary is open.")));
     if (hospitalRecordId <= 0)
-        return report(QStringLiteral("No admission is open."));
+        return report(Result::failure(QStringLiteral("No admission is open.")));
     rememberLoadedStamps();
 
     QString clockError;
     const QDateTime now = m_dm.serverNow(&clockError);
     if (!now.isValid())
-        return report(clockError.isEmpty() ? QStringLiteral("The server clock could not be read.") : clockError);
+        return report(Result::failure(clockError.isEmpty() ? QStringLiteral("The server clock could not be read.")
+                                                            : clockError));
     m_lastNow = now;
 
     const SummaryUser u = currentUser();
     const bool isNew = rfa.state() == DatasetState::Insert || rfa.isNull(QStringLiteral("ID"));
+    // A posted summary is changed only by unposting: its save keeps the record holder, the
+    // hospital record's posting copy and the referral record, and writes nothing of the summary.
+    const bool posted = !isNew && summaryPosted(rfa);
     const QStringList postingColumns{QStringLiteral("CF4POSTED"), QStringLiteral("CF4POSTEDBY"),
                                      QStringLiteral("CF4POSTEDDATETIME")};
     QVariantList postingBefore;
@@ -237,7 +268,7 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
     std::optional<Transaction> tx;
     tx.emplace(m_dm.db());
     if (!tx->status())
-        return report(tx->status().message());
+        return report(tx->status());
 
     // Ends the transaction without writing and leaves every dataset as the user had it.
     auto abandon = [&](const Result &why) {
@@ -255,7 +286,7 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
             (void)hosp->edit();
         if (referral && hasRow(referral))
             (void)referral->edit();
-        return report(why.message());
+        return report(why);
     };
 
     if (!options.skipConflictCheck) {
@@ -271,58 +302,79 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
         }
     }
 
-    // Stamps, copies within the record, and the record holder.
-    Result r = rfa.edit();
-    auto set = [&](const QString &field, const QVariant &value) {
+    // The summary as stored now: one posted since this window loaded it is nobody's to change.
+    Result r;
+    if (!isNew) {
+        bool storedPosted = false;
+        r = storedPostingState(rfa.value(QStringLiteral("ID")), &storedPosted);
+        if (!r)
+            return abandon(r);
+        if (storedPosted && !posted)
+            return abandon(Result::failure(postedMeanwhileText()));
+        if (storedPosted && options.post)
+            return abandon(Result::failure(QStringLiteral("The clinical summary is posted already.")));
+    }
+
+    const QString holderName = fitted(QStringLiteral("RECORDHOLDERNAME"), u.name);
+    const QString holderAddress =
+        fitted(QStringLiteral("RECORDHOLDERIP"), workstationAddress ? workstationAddress() : QString());
+    if (!posted) {
+        // Stamps, copies within the record, and the record holder.
+        r = rfa.edit();
+        auto set = [&](const QString &field, const QVariant &value) {
+            if (r)
+                r = rfa.setValue(field, value);
+        };
+        if (isNew) {
+            set(QStringLiteral("CREATEDBY"), u.id);
+            set(QStringLiteral("CREATEDDATETIME"), now);
+        } else {
+            set(QStringLiteral("UPDATEDBY"), u.id);
+            set(QStringLiteral("UPDATEDDATETIME"), now);
+        }
+        set(QStringLiteral("SYSTOLICBP"), rfa.value(QStringLiteral("SYSTOLIC")));
+        set(QStringLiteral("DIASTOLICBP"), rfa.value(QStringLiteral("DIALOTIC")));
+        set(QStringLiteral("PAINOTH"), rfa.value(QStringLiteral("PAIN_SITE")));
+        set(QStringLiteral("SKINDECMO"), rfa.value(QStringLiteral("SKINMUSCLES")));
+        set(QStringLiteral("HOSPITALRECORDID"), hospitalRecordId);
+        set(QStringLiteral("RECORDHOLDERID"), u.id);
+        set(QStringLiteral("RECORDHOLDERNAME"), holderName);
+        set(QStringLiteral("RECORDHOLDERIP"), holderAddress);
+        set(QStringLiteral("RECORDHOLDERTIME"), now);
+        if (r && composePastMedicalHistory)
+            composePastMedicalHistory();
+        if (r && options.post) {
+            set(QStringLiteral("CF4POSTED"), QStringLiteral("Y"));
+            set(QStringLiteral("CF4POSTEDBY"), u.id);
+            set(QStringLiteral("CF4POSTEDDATETIME"), now);
+        }
         if (r)
-            r = rfa.setValue(field, value);
-    };
-    if (isNew) {
-        set(QStringLiteral("CREATEDBY"), u.id);
-        set(QStringLiteral("CREATEDDATETIME"), now);
-    } else {
-        set(QStringLiteral("UPDATEDBY"), u.id);
-        set(QStringLiteral("UPDATEDDATETIME"), now);
+            r = rfa.post();
+        if (r)
+            r = rfa.applyUpdates();
     }
-    set(QStringLiteral("SYSTOLICBP"), rfa.value(QStringLiteral("SYSTOLIC")));
-    set(QStringLiteral("DIASTOLICBP"), rfa.value(QStringLiteral("DIALOTIC")));
-    set(QStringLiteral("PAINOTH"), rfa.value(QStringLiteral("PAIN_SITE")));
-    set(QStringLiteral("SKINDECMO"), rfa.value(QStringLiteral("SKINMUSCLES")));
-    set(QStringLiteral("HOSPITALRECORDID"), hospitalRecordId);
-    set(QStringLiteral("RECORDHOLDERID"), u.id);
-    set(QStringLiteral("RECORDHOLDERNAME"), fitted(QStringLiteral("RECORDHOLDERNAME"), u.name));
-    set(QStringLiteral("RECORDHOLDERIP"),
-        fitted(QStringLiteral("RECORDHOLDERIP"), workstationAddress ? workstationAddress() : QString()));
-    set(QStringLiteral("RECORDHOLDERTIME"), now);
-    if (r && composePastMedicalHistory)
-        composePastMedicalHistory();
-    if (r && options.post) {
-        set(QStringLiteral("CF4POSTED"), QStringLiteral("Y"));
-        set(QStringLiteral("CF4POSTEDBY"), u.id);
-        set(QStringLiteral("CF4POSTEDDATETIME"), now);
-    }
-    if (r)
-        r = rfa.post();
-    if (r)
-        r = rfa.applyUpdates();
     // The hold is written even where the row as loaded already named this user (the dataset
-    // writes only what differs from what it read): it may have been released since.
+    // writes only what differs from what it read): it may have been released since. Of a posted
+    // summary it is the only thing written.
     if (r) {
         QSqlQuery q(m_dm.db().handle());
         q.prepare(QStringLiteral("UPDATE HIS_PHICCF4 SET RECORDHOLDERID = ?, RECORDHOLDERNAME = ?, RECORDHOLDERIP = ?, "
                                  "RECORDHOLDERTIME = ? WHERE ID = ?"));
         const SqlDialect &d = m_dm.db().dialect();
-        for (const char *col : {"RECORDHOLDERID", "RECORDHOLDERNAME", "RECORDHOLDERIP", "RECORDHOLDERTIME"})
-            q.addBindValue(d.bindValue(rfa.value(QString::fromLatin1(col))));
+        q.addBindValue(d.bindValue(u.id));
+        q.addBindValue(d.bindValue(holderName));
+        q.addBindValue(d.bindValue(holderAddress));
+        q.addBindValue(d.bindValue(now));
         q.addBindValue(rfa.value(QStringLiteral("ID")).toLongLong());
         if (!q.exec())
-            r = Result::failure(Database::errorText(q.lastError()));
+            r = m_dm.db().failure(q.lastError());
     }
     if (!r)
         return abandon(r);
 
-    // The chief complaint on the hospital record.
-    if (hasRow(hosp)) {
+    // The chief complaint on the hospital record (part of the summary's first page: not written
+    // for a posted summary).
+    if (hasRow(hosp) && !posted) {
         r = hosp->post();
         if (r)
             r = hosp->applyUpdates();
@@ -430,7 +482,7 @@ SaveOutcome SummarySave::btnSaveClick()
             Result r = updateMedicineRecord();
             m_dm.promptSaveDrugs = false;
             if (!r)
-                m_prompter.error(r.message());
+                m_prompter.error(Database::isBusy(r) ? Database::busyText() : r.message());
         }
         out = SaveExecute();
     } else {
@@ -459,8 +511,10 @@ SaveOutcome SummarySave::btnSaveClick()
                 (void)ref->edit();
             out.status = SaveOutcome::Failed;
             out.message = r.message();
-            m_prompter.error(QStringLiteral("The referral record could not be saved; nothing was written.\n\n%1")
-                                 .arg(r.message()));
+            out.busy = Database::isBusy(r);
+            m_prompter.error(out.busy ? Database::busyText()
+                                      : QStringLiteral("The referral record could not be saved; nothing was written.\n\n%1")
+                                            .arg(r.message()));
         } else {
             if (wrote && reloadReferrals)
                 reloadReferrals();
@@ -479,7 +533,7 @@ Result SummarySave::admissionDischarged(bool *discharged)
     q.prepare(QStringLiteral("SELECT DATETIMEDISCHARGED FROM HIS_HOSPITALRECORD WHERE ID = ?"));
     q.addBindValue(hospitalRecordId);
     if (!q.exec())
-        return Result::failure(Database::errorText(q.lastError()));
+        return m_dm.db().failure(q.lastError());
     if (q.next()) {
         const QVariant v = q.value(0);
         *discharged = !v.isNull() && !v.toString().trimmed().isEmpty();
@@ -509,7 +563,7 @@ PostOutcome SummarySave::PostExecute(bool checked)
     if (!r) {
         out.status = PostOutcome::Refused;
         out.message = r.message();
-        m_prompter.error(postFailedText(r.message()));
+        m_prompter.error(failureText(true, r));
         return out;
     }
     if (!discharged) {
@@ -524,7 +578,7 @@ PostOutcome SummarySave::PostExecute(bool checked)
         if (!r) {
             out.status = PostOutcome::Refused;
             out.message = r.message();
-            m_prompter.error(postFailedText(r.message()));
+            m_prompter.error(failureText(true, r));
             return out;
         }
     }
@@ -623,11 +677,12 @@ Result SummarySave::reloadSummary()
 
 SaveOutcome SummarySave::overwriteSave()
 {
-    auto refuse = [&](const QString &detail) {
+    auto refuse = [&](const Result &why) {
         SaveOutcome out;
         out.status = SaveOutcome::Failed;
-        out.message = detail;
-        m_prompter.error(saveFailedText(detail));
+        out.message = why.message();
+        out.busy = Database::isBusy(why);
+        m_prompter.error(failureText(false, why));
         return out;
     };
     if (m_hasConflict) {
@@ -636,11 +691,11 @@ SaveOutcome SummarySave::overwriteSave()
         q.prepare(QStringLiteral("SELECT CF4POSTED FROM HIS_PHICCF4 WHERE ID = ?"));
         q.addBindValue(m_conflict.summaryId);
         if (!q.exec())
-            return refuse(Database::errorText(q.lastError()));
+            return refuse(m_dm.db().failure(q.lastError()));
         if (!q.next())
-            return refuse(QStringLiteral("The clinical summary is no longer in the database."));
+            return refuse(Result::failure(QStringLiteral("The clinical summary is no longer in the database.")));
         if (q.value(0).toString().trimmed() == QLatin1String("Y"))
-            return refuse(QStringLiteral("The clinical summary has been posted since you opened it; reload it."));
+            return refuse(Result::failure(QStringLiteral("The clinical summary has been posted since you opened it; reload it.")));
         q.finish();
 
         // This window's version of the record goes onto the row as stored now. The creation and
@@ -673,7 +728,7 @@ SaveOutcome SummarySave::overwriteSave()
             if (r)
                 r = rfa.setValue(e.first, e.second);
         if (!r)
-            return refuse(r.message());
+            return refuse(r);
     }
     m_hasConflict = false;
     SaveOptions o;

@@ -41,6 +41,7 @@ struct SaveOutcome {
     };
     Status status = Saved;
     QString message;          // Failed: what went wrong
+    bool busy = false;        // Failed: the database was held by another workstation's write
     ConcurrentChange change;  // Conflict: who changed it and when
     bool created = false;     // Saved: the summary row was inserted by this save
     bool ok() const { return status == Saved; }
@@ -76,6 +77,14 @@ struct PostOutcome {
 // Everything one save (or one posting) writes goes to the database in one transaction: when any
 // write fails nothing is written, the edits stay pending in the datasets, and the user is told;
 // the success message comes only after the commit.
+//
+// A posted summary is changed only by unposting: its save writes the record holder, the posting
+// copy and the referral record, and leaves every other column of the summary (and the chief
+// complaint) as stored, whatever the datasets hold. A save that finds the summary posted since it
+// was loaded writes nothing and says so.
+//
+// A save that cannot get the database because another workstation is writing waits a few seconds
+// for its turn; when it still cannot, the user is told in plain words (Database::busyText()).
 //
 // Before writing, a save compares the row's UPDATEDBY and UPDATEDDATETIME in the database with
 // the values this window loaded; when another user has saved since, it writes nothing and returns
@@ -140,6 +149,10 @@ public:
     static QString postedText() { return QStringLiteral("Patient Clinical Summary has been posted successfully!"); }
     static QString saveFailedText(const QString &detail);
     static QString postFailedText(const QString &detail);
+    // What a failed save (or posting) tells the user: Database::busyText() when the database was
+    // held by another workstation, else the failed text with the detail.
+    static QString failureText(bool posting, const Result &why);
+    static QString postedMeanwhileText();
     // "The clinical summary was changed by ... on ... after you opened it." and the like.
     static QString conflictText(const ConcurrentChange &change);
 
@@ -152,6 +165,8 @@ private:
     SaveOutcome save(const SaveOptions &options);
     // Inside the save's transaction: whether another user wrote the row since it was loaded.
     Result checkConcurrentChange(bool isNew, bool *changed);
+    // Whether the summary row is posted as stored now.
+    Result storedPostingState(const QVariant &summaryId, bool *posted);
     // The referral record of the current page (13 form, 14 letter) when it is being edited;
     // stamps, posts and applies it. `wrote` tells whether there was one.
     Result saveReferral(const QDateTime &now, bool *wrote);

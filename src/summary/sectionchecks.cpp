@@ -462,9 +462,10 @@ PageState signsAndSymptomsState(const Dataset &rfa)
                                              {QStringLiteral("PERTINENT_OTHERS"), QStringLiteral("PERTINENT_OTHERS_STATE")}};
     for (const auto &t : texts)
         st << flag(t.second, false);
+    // The two texts follow their boxes, and are locked with the rest of the page once posted.
     for (const auto &t : texts) {
         const bool ticked = isYes(rfa, t.first);
-        st << ControlState{t.second, ticked, ticked && emptyIn(&rfa, t.second)};
+        st << ControlState{t.second, ticked && !posted, ticked && emptyIn(&rfa, t.second)};
     }
     for (const QString &col : reviewOfSystemsColumns())
         st << enable(col, !posted);

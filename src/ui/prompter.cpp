@@ -1,9 +1,29 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolTip>
 
 namespace kiv {
+
+void Prompter::balloon(QWidget *editor, const QString &text)
+{
+    // Under the text cursor, where the physician is looking; a tool tip takes no keyboard focus.
+    QPoint at = QCursor::pos();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        at = line->mapToGlobal(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+        at = plain->viewport()->mapToGlobal(plain->cursorRect().bottomLeft());
+    else if (auto *rich = qobject_cast<QTextEdit *>(editor))
+        at = rich->viewport()->mapToGlobal(rich->cursorRect().bottomLeft());
+    else if (editor)
+        at = editor->mapToGlobal(QPoint(0, editor->height()));
+    QToolTip::showText(at, text, editor);
+}
 
 QWidget *QtPrompter::parentWidget() const
 {

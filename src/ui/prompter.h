@@ -20,6 +20,10 @@ public:
     virtual int confirmCancel(const QString &text) = 0;
     // A warning with its own title (the section checks of the clinical summary).
     virtual void sectionWarning(const QString &title, const QString &text) = 0;
+    // A short notice at an editor that leaves the keyboard where it is, so that the next key the
+    // user types still reaches the editor (a key filter refusing a character). Shown as a
+    // balloon tool tip at the editor's text cursor.
+    virtual void balloon(QWidget *editor, const QString &text);
 };
 
 // Message boxes over the application's active window.

@@ -234,6 +234,43 @@ private slots:
         QVERIFY(!op->hasUnsavedEdits());
     }
 
+    // Another workstation is writing when this one saves or posts: the save waits its turn a
+    // moment, then tells the physician in plain words, writes nothing and keeps the entries.
+    void busyDatabaseIsToldPlainly_data()
+    {
+        QTest::addColumn<bool>("posting");
+        QTest::newRow("save") << false;
+        QTest::newRow("post") << true;
+    }
+    void busyDatabaseIsToldPlainly()
+    {
+        QFETCH(bool, posting);
+        storeCompleteSummary();
+        openSummary();
+        QVERIFY(rfa().setValue("HISTORYOFPRESENTILLNESS", "MINE"));
+        Database other(QStringLiteral("other-workstation"));
+        QVERIFY(other.openSqlite(t->path()));
+        QVERIFY(other.begin());
+        QVERIFY(other.exec("UPDATE USERADMIN SET NAME = 'DR. BEN CRUZ, MD' WHERE ID = ?", {ben}));
+        QVERIFY(t->db().setBusyTimeout(100));
+
+        if (posting)
+            QCOMPARE(op->PostExecute(true).status, PostOutcome::Failed);
+        else
+            QVERIFY(op->SaveExecute().busy);
+        QCOMPARE(prompter->log().last().kind, QStringLiteral("error"));
+        QCOMPARE(prompter->last(), QStringLiteral("The database is busy; your entries are kept. Try Save again."));
+        other.rollback();
+        QCOMPARE(cf4("HISTORYOFPRESENTILLNESS").toString(), QStringLiteral("3 DAYS FEVER"));
+        QVERIFY(cf4("CF4POSTED").toString() != QStringLiteral("Y"));
+        QCOMPARE(rfa().value("HISTORYOFPRESENTILLNESS").toString(), QStringLiteral("MINE"));
+
+        // The other write is over: saving again goes through.
+        const SaveOutcome again = op->SaveExecute();
+        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(cf4("HISTORYOFPRESENTILLNESS").toString(), QStringLiteral("MINE"));
+    }
+
     void concurrentChange_data()
     {
         QTest::addColumn<bool>("overwrite");

@@ -3,12 +3,17 @@
 #include "datamodule.h"
 #include "dbeditors.h"
 #include "inputfilters.h"
+#include "prompter.h"
 #include "scriptedprompter.h"
 #include "sectionchecks.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kiv;
@@ -268,9 +273,9 @@ private slots:
         QVERIFY(!premature.isEnabled() && !premature.property("flagged").toBool());
     }
 
-    void postedSummaryLocksPagesButPainSiteFollowsItsBox()
+    void postedSummaryLocksEveryControlOfItsPages()
     {
-        applyChanges({{"CF4POSTED", "Y"}, {"PAIN", "Y"}, {"OBAPPLICABLE", "N"}});
+        applyChanges({{"CF4POSTED", "Y"}, {"PAIN", "Y"}, {"PERTINENT_OTHERS", "Y"}, {"OBAPPLICABLE", "N"}});
         const PageState p0 = reasonForAdmissionState(rfa(), &hosp());
         for (const QString &name : QStringList{controls::PostBox, controls::DeleteMeds, "CHIEFCOMPLAINT",
                                                "HISTORYOFPRESENTILLNESS", "OBAPPLICABLE", "PMH_OTHERS",
@@ -279,9 +284,9 @@ private slots:
         // OB columns of a posted record are never emptied.
         QVERIFY(UIRFAExecute(dm(), {}));
 
+        // The two texts of page 1 are locked with their ticked boxes.
         const PageState p1 = signsAndSymptomsState(rfa());
-        QVERIFY(findState(p1, "PAIN_SITE")->enabled.value());
-        QVERIFY(findState(p1, "PAIN_SITE")->flagged.value());
+        QVERIFY(!findState(p1, "PAIN_SITE")->enabled.value());
         QVERIFY(!findState(p1, "PERTINENT_OTHERS_STATE")->enabled.value());
         for (const QString &box : reviewOfSystemsColumns())
             QVERIFY(!findState(p1, box)->enabled.value());
@@ -431,13 +436,64 @@ private slots:
         QTest::keyClicks(&sensorium, "lethargic");
         QCOMPARE(sensorium.text(), QStringLiteral("LETHARGIC"));
 
+        complaint.setObjectName("cxDBMemo22");
         complaint.setPlainText("FEVER");
         complaint.moveCursor(QTextCursor::End);
         QTest::keyClicks(&complaint, "\"");
         QCOMPARE(complaint.toPlainText(), QStringLiteral("FEVER"));
         QCOMPARE(prompter->log().size(), 1);
-        QCOMPARE(prompter->log().first().kind, QStringLiteral("warning"));
+        QCOMPARE(prompter->log().first().kind, QStringLiteral("balloon")); // at the editor, not a message box
+        QCOMPARE(prompter->log().first().title, QStringLiteral("cxDBMemo22"));
         QCOMPARE(prompter->last(), QStringLiteral("System cannot allow these special characters! [&&,<,\",']"));
+    }
+
+    // A refused character is told without taking the keyboard: the key typed next still lands in
+    // the editor ("chills & rigors" keeps its blank). With the program's own prompter.
+    void refusedCharacterLosesNoFollowingKey_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("memo");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("pain site, ampersand") << "PAIN_SITE" << false << "&";
+        QTest::newRow("chief complaint, double quote") << "CHIEFCOMPLAINT" << true << "\"";
+    }
+    void refusedCharacterLosesNoFollowingKey()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, memo);
+        QFETCH(QString, refused);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QWidget *editor = memo ? static_cast<QWidget *>(new QPlainTextEdit(&window)) : new QLineEdit(&window);
+        layout->addWidget(editor);
+        QtPrompter prompter(&window);
+        installInputFilter(editor, field, prompter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        editor->setFocus();
+        auto text = [&] {
+            return memo ? static_cast<QPlainTextEdit *>(editor)->toPlainText() : static_cast<QLineEdit *>(editor)->text();
+        };
+
+        QTest::keyClicks(editor, "chills ");
+        // The physician's next key goes wherever the keyboard is by then (a message box would
+        // have it; whatever is left of one afterwards is closed, so the test goes on).
+        bool typedNext = false;
+        QTimer::singleShot(0, &window, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QWidget *target = modal ? modal->focusWidget() : QApplication::focusWidget();
+            QTest::keyClick(target ? target : (modal ? modal : editor), ' ');
+            if (QWidget *left = QApplication::activeModalWidget())
+                left->close();
+            typedNext = true;
+        });
+        QTest::keyClick(editor, refused.at(0).toLatin1());
+        const QString balloon = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QTRY_VERIFY(typedNext);
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : editor, "rigors");
+
+        QCOMPARE(text(), QStringLiteral("chills  rigors"));
+        QCOMPARE(balloon, disallowedCharactersText());
     }
 };
 

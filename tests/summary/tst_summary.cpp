@@ -12,7 +12,10 @@
 #include "viewpatient.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,6 +80,44 @@ class TestSummary : public QObject {
             out << m.kind;
         return out;
     }
+    // What a posted summary must keep: every column of its row but the record holder's (which
+    // any save may write), and the chief complaint of the hospital record.
+    QString clinicalColumns(qint64 hosp)
+    {
+        QSqlQuery q(dm().db().handle());
+        q.prepare("SELECT * FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ? ORDER BY ID");
+        q.addBindValue(hosp);
+        if (!q.exec())
+            return q.lastError().text();
+        QStringList values;
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                if (!q.record().fieldName(i).startsWith("RECORDHOLDER"))
+                    values << q.record().fieldName(i) + '=' + q.value(i).toString();
+        values << "CHIEFCOMPLAINT="
+                      + t->scalar("SELECT CHIEFCOMPLAINT FROM HIS_HOSPITALRECORD WHERE ID = ?", {hosp}).toString();
+        return values.join('\n');
+    }
+    // What the physician's mouse and keyboard would do to an editor.
+    static void tryToChange(QWidget *w)
+    {
+        if (auto *group = qobject_cast<DbRadioGroup *>(w)) {
+            for (int i = 0; QRadioButton *b = group->button(i); ++i)
+                if (!b->testAttribute(Qt::WA_TransparentForMouseEvents)) // a real click passes a locked group by
+                    QTest::mouseClick(b, Qt::LeftButton);
+        } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_Space);
+        } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
+            QTest::keyClick(date, Qt::Key_Up);
+            QTest::keyClick(date, Qt::Key_Delete);
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            QTest::keyClick(combo, Qt::Key_Down);
+        } else {
+            QTest::keyClicks(w, "X");
+        }
+    }
+
     qint64 storedSummary(qint64 hosp, const QVariantMap &extra = {})
     {
         QVariantMap v{{"HOSPITALRECORDID", hosp}, {"CF4POSTED", "N"}, {"OBAPPLICABLE", "Y"}, {"BPSTATUS", "W"}};
@@ -326,6 +367,94 @@ private slots:
             QCOMPARE(prompter->last(), SummarySave::notDischargedText());
         if (posted)
             QCOMPARE(prompter->last(), SummarySave::postedText());
+    }
+
+    // A posted summary changes only by unposting: no editor of its pages takes an entry, and no
+    // way of saving writes anything of it but the record holder, whatever its datasets hold.
+    void postedSummaryStaysAsPosted_data()
+    {
+        QTest::addColumn<QString>("path");  // page, physician, choice, leave, close
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("control");
+        for (int page = 0; page < Cf4Pages::PageCount; ++page)
+            QTest::addRow("editors of page %d", page) << "page" << page << "";
+        QTest::newRow("physician on duty") << "physician" << 0 << "cxButton13";
+        const char *const choices[][2] = {{"CF4", "cxButton15"},
+                                          {"Discharge Summary", "cxButton16"},
+                                          {"Medical Abstract", "cxButton17"},
+                                          {"Patient's Clinical Record", "cxButton18"},
+                                          {"OB History and PE", "cxButton19"},
+                                          {"CF3", "cxButton12"},
+                                          {"Refferal Form", "REFFERALFORM1"},
+                                          {"Refferal Letter", "REFFERALLETTER1"},
+                                          {"Save", "btnSave"}};
+        for (const auto &c : choices)
+            QTest::newRow(c[0]) << "choice" << 0 << c[1];
+        QTest::newRow("leaving a page") << "leave" << 0 << "";
+        QTest::newRow("closing") << "close" << 0 << "";
+    }
+    void postedSummaryStaysAsPosted()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, page);
+        QFETCH(QString, control);
+        // Every box that unlocks a text of its own is ticked.
+        storedSummary(discharged, {{"CF4POSTED", "Y"}, {"CF4POSTEDBY", me},
+                                   {"CF4POSTEDDATETIME", QDateTime(QDate(2024, 4, 6), QTime(10, 0))},
+                                   {"HISTORYOFPRESENTILLNESS", "3 DAYS FEVER"}, {"PAIN", "Y"}, {"PAIN_SITE", "KNEE"},
+                                   {"PAINOTH", "KNEE"}, {"PERTINENT_OTHERS", "Y"}, {"PERTINENT_OTHERS_STATE", "CHILLS"},
+                                   {"PMH_OTHERS", "Y"}, {"PMH_OTHERSTEXT", "GOUT"}, {"OBAPPLICABLE", "N"},
+                                   {"GRAVIDITY", "2"}, {"LMP", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+                                   {"SYSTOLIC", "120"}, {"HEENOTH", "PALE"}, {"KIVID", me}, {"KIVNAME", "DR ME"}});
+        QVERIFY(openForm(discharged));
+        const QString before = clinicalColumns(discharged);
+        prompter->clear();
+
+        if (path == "page") {
+            form->setCurrentPage(page);
+            const QList<QWidget *> editors = form->cf4Pages().editors(page);
+            QVERIFY(!editors.isEmpty());
+            for (QWidget *w : editors) {
+                DbEditor *e = dbEditor(w);
+                const QString name = e->fieldName() + " (" + w->objectName() + ")";
+                const bool shownOnly = w->property("readOnly").toBool(); // the composed history
+                QVERIFY2(!w->isEnabled() || e->isLocked() || shownOnly, qPrintable(name + " takes entries"));
+                const QVariant was = e->dataset()->value(e->fieldName());
+                tryToChange(w);
+                QVERIFY2(e->dataset()->value(e->fieldName()) == was, qPrintable(name + " was changed"));
+            }
+            form->cxButton16->click(); // a choice that saves
+        } else if (path == "physician") {
+            QVERIFY(!form->cxButton13->isEnabled());
+            form->showLogin = [] { return true; };
+            form->OverrideExecute();
+            DbLookupCombo *kiv = form->cxDBLookupComboBox1;
+            QVERIFY(!kiv->isEnabled() || kiv->isLocked());
+            kiv->showPopup();
+            emit kiv->activated(kiv->findText("DR OTHER"));
+            kiv->hidePopup();
+            QCoreApplication::processEvents();
+        } else if (path == "choice") {
+            // Whatever has found its way into the datasets is not written.
+            QVERIFY(ds("qry_RFA").setValue("PAIN_SITE", "PROBE"));
+            QVERIFY(ds("qry_HospRec").setValue("CHIEFCOMPLAINT", "PROBE"));
+            if (auto *b = form->findChild<QPushButton *>(control))
+                b->click();
+            else
+                form->findChild<QAction *>(control)->trigger();
+        } else if (path == "leave") {
+            QVERIFY(ds("qry_RFA").setValue("PAIN_SITE", "PROBE"));
+            form->setCurrentPage(2);
+        } else {
+            QVERIFY(ds("qry_RFA").setValue("PAIN_SITE", "PROBE"));
+            form->close();
+            QVERIFY(!form->isVisible());
+        }
+
+        QCOMPARE(clinicalColumns(discharged), before);
+        QCOMPARE(cf4("CF4POSTED", discharged).toString(), QString("Y"));
+        for (const auto &m : prompter->log())
+            QVERIFY2(m.kind == "information", qPrintable(m.text)); // "Saved successfully" at most
     }
 
     void closeReleasesTheHolder()

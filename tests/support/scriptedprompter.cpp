@@ -1,6 +1,13 @@
 #include "scriptedprompter.h"
 
+#include <QWidget>
+
 namespace kiv::test {
+
+void ScriptedPrompter::balloon(QWidget *editor, const QString &text)
+{
+    m_log << Message{QStringLiteral("balloon"), editor ? editor->objectName() : QString(), text};
+}
 
 bool ScriptedPrompter::confirm(const QString &text)
 {

@@ -11,7 +11,7 @@ namespace kiv::test {
 class ScriptedPrompter : public Prompter {
 public:
     struct Message {
-        QString kind; // information, warning, error, confirm, confirmCancel, section
+        QString kind; // information, warning, error, confirm, confirmCancel, section, balloon
         QString title;
         QString text;
     };
@@ -25,6 +25,8 @@ public:
     {
         m_log << Message{QStringLiteral("section"), title, text};
     }
+    // Recorded with the editor's objectName as the title.
+    void balloon(QWidget *editor, const QString &text) override;
 
     // Answers for the next questions: 1 Yes, 0 No, -1 Cancel.
     void answer(int a) { m_answers << a; }
