@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
@@ -320,6 +321,12 @@ QWidget *Tf_Main::buildTopPanel()
     };
     cxDateEdit1 = dateEdit("cxDateEdit1");
     cxDateEdit2 = dateEdit("cxDateEdit2");
+    // A date the physician changes is the period of the next search.
+    for (QDateEdit *d : {cxDateEdit1, cxDateEdit2})
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            if (!m_showingPeriod)
+                m_periodTyped = true;
+        });
     row->addWidget(label(QStringLiteral("Date Admitted"), cxDateEdit1));
     row->addWidget(cxDateEdit1);
     row->addWidget(new QLabel(QStringLiteral("–"), panel));
@@ -341,6 +348,7 @@ QWidget *Tf_Main::buildTopPanel()
     cxButtonEdit2->setObjectName(QStringLiteral("cxButtonEdit2"));
     cxButtonEdit2->setMinimumWidth(220);
     cxButtonEdit2->setClearButtonEnabled(false);
+    cxButtonEdit2->setMaxLength(searchTextMaxLength());
     keepCapitals(cxButtonEdit2);
     cxButtonEdit2Search = cxButtonEdit2->addAction(searchIcon(), QLineEdit::TrailingPosition);
     cxButtonEdit2Search->setObjectName(QStringLiteral("cxButtonEdit2Search"));
@@ -513,8 +521,17 @@ void Tf_Main::search(const QString &text)
     if (m_searching)
         return;
     m_searching = true;
-    cxDateEdit1->setDate(d1.date());
-    cxDateEdit2->setDate(d2.date());
+    // The period shown in the date fields is the one searched, and the one remembered.
+    if (m_periodTyped) {
+        d1 = QDateTime(cxDateEdit1->date(), QTime(0, 0));
+        d2 = QDateTime(cxDateEdit2->date(), QTime(23, 59, 59, 999));
+        m_periodTyped = false;
+    }
+    {
+        const QScopedValueRollback<bool> showing(m_showingPeriod, true);
+        cxDateEdit1->setDate(d1.date());
+        cxDateEdit2->setDate(d2.date());
+    }
     const ListMode mode = listMode();
     if (cxGrid1->isColumnHidden(Disposition) != (mode != ListMode::Discharged)) {
         cxGrid1->setColumnHidden(Disposition, mode != ListMode::Discharged);
@@ -547,10 +564,21 @@ void Tf_Main::ViewPatExecute()
         return;
     d1 = QDateTime(cxDateEdit1->date(), QTime(0, 0));
     d2 = QDateTime(cxDateEdit2->date(), QTime(23, 59, 59, 999));
+    m_periodTyped = false;
     tmr_Refresh->stop();
     hospid = list.asLargeInt(QStringLiteral("ID"));
     if (onViewPatient)
         onViewPatient(hospid);
+    // No clinical summary came up (the opening failed, or the physician declined it): the list
+    // refreshes itself again as its box says. When the physician stayed with the admission open
+    // before, that one stays the list's admission.
+    const Tf_RFA *form = m_windows ? m_windows->f_RFA : nullptr;
+    if (!form)
+        return;
+    if (form->isOpen())
+        hospid = form->refid;
+    else if (cxCheckBox1->isChecked())
+        tmr_Refresh->start();
 }
 
 void Tf_Main::gridDoubleClicked(const QModelIndex &index)

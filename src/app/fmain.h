@@ -67,12 +67,15 @@ public:
     void SystemUpdate1Click();
 
     // The patient list.
-    // Re-reads the list over the remembered period (d1, d2) with the switch, the filter entry
-    // and `text`; shows the remembered dates in the date fields, the counts in the legend, and
-    // makes the admission last opened (hospid) current again.
+    // Re-reads the list over the period with the switch, the filter entry and `text`: a period
+    // the physician typed into the date fields since the last search becomes the remembered one
+    // (d1, d2) first; otherwise the remembered period is searched and shown in the fields. Shows
+    // the counts in the legend and makes the admission last opened (hospid) current again.
     void search(const QString &text);
     // Opens the current admission of the list: remembers the period typed into the date fields,
     // switches the auto-refresh timer off, sets hospid and hands the admission to onViewPatient.
+    // When no clinical summary is open afterwards (the opening failed or was declined), the
+    // timer runs again if "Auto-Refresh" is ticked.
     void ViewPatExecute();
     // The opening of an admission (plugged in by the program; nothing more happens while unset).
     std::function<void(qint64 hospitalRecordId)> onViewPatient;
@@ -162,6 +165,8 @@ private:
     bool m_rowFitPending = false;
     bool m_syncingRows = false;
     bool m_searching = false;
+    bool m_periodTyped = false;   // a date field was changed by the physician since the last search
+    bool m_showingPeriod = false; // the search is putting the period into the date fields
 
     DataModule &m_dm;
     Prompter &m_prompter;

@@ -136,6 +136,7 @@ Tf_Users::Tf_Users(DataModule &dm, Session &session, Prompter &prompter, QWidget
     cxButtonEdit1->setObjectName(QStringLiteral("cxButtonEdit1"));
     cxButtonEdit1->setMinimumWidth(240);
     cxButtonEdit1->setPlaceholderText(QStringLiteral("Name"));
+    cxButtonEdit1->setMaxLength(UsersOperation::nameMaxLength()); // the column searched
     cxButtonEdit1->installEventFilter(this);
     cxButtonEdit1Button = cxButtonEdit1->addAction(searchIcon(), QLineEdit::TrailingPosition);
     cxButtonEdit1Button->setObjectName(QStringLiteral("cxButtonEdit1Button"));

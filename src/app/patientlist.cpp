@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "schema.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kiv {
@@ -42,6 +44,22 @@ int filterEntryOf(const QString &text)
         if (entries[i].compare(text.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+int searchTextMaxLength()
+{
+    // The longest value of the searched columns: the names' width, or the digits of a record
+    // number. A longer text can match nothing, and a very long one makes a pattern the database
+    // refuses.
+    int longest = 0;
+    for (const char *column : {"LASTNAME", "FIRSTNAME", "ID"}) {
+        const ColumnDef *c = Schema::column(QStringLiteral("HIS_HOSPITALRECORD"), QLatin1String(column));
+        if (!c)
+            continue;
+        const bool number = c->type == ColType::BigInt || c->type == ColType::Int;
+        longest = std::max(longest, number ? 20 : c->width);
+    }
+    return longest > 0 ? longest : 30;
 }
 
 ListCondition listCondition(const QString &prefix, ListMode mode, SearchColumn column, const QDate &from,

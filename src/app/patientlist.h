@@ -34,6 +34,9 @@ SearchColumn searchColumnForEntry(int entry);
 // The entry a filter-list text stands for (-1 when it is none of them; capitals do not matter).
 int filterEntryOf(const QString &text);
 
+// The most characters the search box takes: the width of the longest column searched.
+int searchTextMaxLength();
+
 // A WHERE clause with its bound values.
 struct ListCondition {
     QString clause;

@@ -58,6 +58,11 @@ QString UsersOperation::tooLongText(const QString &label, int max, int actual)
     return QStringLiteral("%1 may have at most %2 characters (%3 were entered).").arg(label).arg(max).arg(actual);
 }
 
+QString UsersOperation::emptyFieldText(const QString &label)
+{
+    return QStringLiteral("%1 may not be empty. Please enter it before saving the account.").arg(label);
+}
+
 QString UsersOperation::likePattern(const QString &text)
 {
     return QLatin1Char('%') + text + QLatin1Char('%');
@@ -152,12 +157,21 @@ bool UsersOperation::validate()
         }
     }
 
+    // Nobody could sign in with an account without a name, nor with a new one without a password
+    // (an account being edited keeps its password when none is typed).
+    const bool adding = u.state() == DatasetState::Insert;
+    const QString login = u.asString(QStringLiteral("LOGINNAME")).trimmed();
+    if (login.isEmpty()) {
+        m_prompter.warning(emptyFieldText(QStringLiteral("Username")));
+        return false;
+    }
+    if (adding && u.asString(QStringLiteral("LOGINPASSWORD")).trimmed().isEmpty()) {
+        m_prompter.warning(emptyFieldText(QStringLiteral("Password")));
+        return false;
+    }
+
     // A name that is new, or changed, must not be another active account's: the sign-in would
     // take whichever of the two comes first.
-    const QString login = u.asString(QStringLiteral("LOGINNAME")).trimmed();
-    if (login.isEmpty())
-        return true;
-    const bool adding = u.state() == DatasetState::Insert;
     if (!adding && m_knowLoginBefore && login.compare(m_loginBefore.trimmed(), Qt::CaseInsensitive) == 0)
         return true;
     bool ok = false;

@@ -41,8 +41,9 @@ public:
     bool edit(const Editor &editor, const QString &searchText = QString());
 
     // Checks the account being added or edited before it is written: text that does not fit its
-    // column, and a sign-in name that another active account already has. Tells the user what is
-    // wrong; the row stays as typed.
+    // column, an empty sign-in name, an empty password of a new account, and a sign-in name that
+    // another active account already has. Tells the user what is wrong, naming the field; the
+    // row stays as typed.
     bool validate();
 
     // Widths of the columns the credentials dialog edits.
@@ -53,6 +54,7 @@ public:
     static QString notAdministratorText();
     static QString duplicateLoginText(const QString &loginName);
     static QString tooLongText(const QString &label, int max, int actual);
+    static QString emptyFieldText(const QString &label);
 
 private:
     bool finish(bool adding, const QString &searchText);

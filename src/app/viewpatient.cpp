@@ -213,18 +213,23 @@ QString ViewPatient::GetIPAddress()
 
 OpenedAdmission openPatientRecord(ViewPatient &op, Tf_RFA &form, qint64 hospitalRecordId)
 {
-    form.refid = hospitalRecordId;
-    OpenedAdmission opened = op.open(hospitalRecordId);
-    if (!opened.ok) {
-        form.hide();
-        return opened;
+    // The admission open now is closed before anything of the next one is loaded.
+    if (!form.closeForNextAdmission()) {
+        OpenedAdmission stayed;
+        stayed.hospitalRecordId = hospitalRecordId;
+        return stayed;
     }
+    form.hide();
+    form.refid = hospitalRecordId;
+    OpenedAdmission opened = op.open(hospitalRecordId); // drops what it loaded when it fails
+    if (!opened.ok)
+        return opened;
     std::optional<SummaryHolder> holder;
     if (opened.holder)
         holder = SummaryHolder{opened.holder->holderId, opened.holder->name, opened.holder->address,
                                opened.holder->since};
     if (!form.confirmHolder(holder)) { // the physician chose not to open it
-        form.hide();
+        op.abandon();
         opened.ok = false;
         return opened;
     }

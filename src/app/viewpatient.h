@@ -60,11 +60,14 @@ public:
 
     static QString failureText(const QString &detail);
 
+    // Drops what an opening loaded: the editable datasets and tb_Drugs are closed, so that no
+    // later save can write them (a failed opening, or one the physician declined).
+    void abandon();
+
 private:
     Result loadAdmission(qint64 id, OpenedAdmission &out);
     Result findRecordHolder(qint64 id);
     Result openSummary(qint64 id, OpenedAdmission &out);
-    void abandon();
 
     DataModule &m_dm;
     Session &m_session;
@@ -72,10 +75,13 @@ private:
     ProgressReporter *m_progress;
 };
 
-// The whole opening as the main window runs it after its own part: opens the admission, hands
-// it to the clinical summary window (refid, generation label) and shows that window without
-// blocking. When the opening fails (ok false) the window is not shown, and is hidden if an
-// earlier admission still had it open, since its datasets are gone.
+// The whole opening as the main window runs it after its own part. An admission still open in
+// the clinical summary window is closed first, in order (its unsaved entries asked about, its
+// medicine record saved, its record holder released); when the physician chooses to stay with
+// it (Cancel), nothing else happens and ok is false. Then the admission is opened, handed to the
+// window (refid, generation label) and the window is shown without blocking. When the opening
+// fails or the physician declines another user's hold (ok false), what it loaded is dropped and
+// the window stays closed; the main window then restores its list's refresh.
 OpenedAdmission openPatientRecord(ViewPatient &op, Tf_RFA &form, qint64 hospitalRecordId);
 
 } // namespace kiv

@@ -260,7 +260,6 @@ private slots:
         signIn();
         main.d1 = kD1;
         main.d2 = kD2;
-        main.cxDateEdit1->setDate(QDate(2020, 1, 1)); // typed, not yet remembered
         main.search(QString());
         QCOMPARE(main.cxDateEdit1->date(), kD1.date());
         QCOMPARE(main.cxDateEdit2->date(), kD2.date());
@@ -416,6 +415,55 @@ private slots:
         main.Unpost1->trigger();
         QCOMPARE(unposts, 1);
         QVERIFY(prompter.log().isEmpty());
+    }
+
+    // A period typed into the date fields is the one searched, and stays the remembered one.
+    void searchUsesThePeriodTyped()
+    {
+        signIn();
+        ScriptedPrompter prompter;
+        Tf_Main main(t->dm(), prompter, StartupPaths{});
+        main.d1 = kD1;
+        main.d2 = kD2;
+        main.search(QString());
+        QCOMPARE(listedIds(), (IdList{500, 312, 120, 12}));
+
+        main.cxDateEdit1->setDate(QDate(2021, 6, 1));
+        main.cxDateEdit2->setDate(QDate(2021, 6, 30));
+        QTest::keyClick(main.cxButtonEdit2, Qt::Key_Return);
+
+        QCOMPARE(listedIds(), IdList{12});
+        QCOMPARE(main.cxDateEdit1->date(), QDate(2021, 6, 1));
+        QCOMPARE(main.cxDateEdit2->date(), QDate(2021, 6, 30));
+        QCOMPARE(main.d1, at(2021, 6, 1, 0, 0));
+        QCOMPARE(main.d2, at(2021, 6, 30, 23, 59, 59, 999));
+        QCOMPARE(main.cxLabel5->text(), QStringLiteral("Draft (1)"));
+        // The next search (the auto-refresh, or after the summary window closed) keeps it.
+        main.search(QString());
+        QCOMPARE(listedIds(), IdList{12});
+        QCOMPARE(main.cxDateEdit1->date(), QDate(2021, 6, 1));
+        QVERIFY(prompter.log().isEmpty());
+    }
+
+    // The search box takes no more than the longest column searched, so that a pasted text of
+    // any length never reaches the database as a pattern it refuses.
+    void searchTextIsHeldToTheLongestColumn()
+    {
+        signIn();
+        ScriptedPrompter prompter;
+        Tf_Main main(t->dm(), prompter, StartupPaths{});
+        main.d1 = kD1;
+        main.d2 = kD2;
+        QCOMPARE(searchTextMaxLength(), 30); // LASTNAME and FIRSTNAME; a record number is shorter
+        main.cxButtonEdit2->insert(QString(60000, QLatin1Char('%'))); // pasted
+        QCOMPARE(main.cxButtonEdit2->text().size(), 30);
+        QTest::keyClick(main.cxButtonEdit2, Qt::Key_Return);
+        QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.texts().join('\n')));
+        QCOMPARE(listedIds().size(), 4); // thirty wildcards still match every name
+        main.cxButtonEdit2->setText(QString(60000, QLatin1Char('S')));
+        QTest::keyClick(main.cxButtonEdit2, Qt::Key_Return);
+        QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.texts().join('\n')));
+        QVERIFY(listedIds().isEmpty());
     }
 
     void searchBoxAndFilterAreInCapitals()

@@ -201,6 +201,15 @@ private slots:
         QTest::newRow("edit: name too long") << false << "NAME" << sixtyOne
                                              << UsersOperation::tooLongText("Name", 60, 61);
         QTest::newRow("edit: name just fits") << false << "NAME" << QString(60, 'N') << "";
+        // An account nobody could sign in with.
+        QTest::newRow("add: no user name") << true << "LOGINNAME" << ""
+                                           << UsersOperation::emptyFieldText("Username");
+        QTest::newRow("add: user name of blanks") << true << "LOGINNAME" << "   "
+                                                  << UsersOperation::emptyFieldText("Username");
+        QTest::newRow("edit: user name emptied") << false << "LOGINNAME" << ""
+                                                 << UsersOperation::emptyFieldText("Username");
+        QTest::newRow("add: no password") << true << "LOGINPASSWORD" << ""
+                                          << UsersOperation::emptyFieldText("Password");
     }
     void refusedEntriesWriteNothing()
     {
@@ -213,6 +222,8 @@ private slots:
         QVariantMap typed{{field, value}};
         if (adding && field != "LOGINNAME")
             typed["LOGINNAME"] = "FRESH";
+        if (adding && field != "LOGINPASSWORD")
+            typed["LOGINPASSWORD"] = "pw";
         bool ok;
         if (adding) {
             ok = op->add(typing(typed));
@@ -238,7 +249,7 @@ private slots:
         QVERIFY(t->exec("CREATE TRIGGER no_new_accounts BEFORE INSERT ON USERADMIN "
                         "BEGIN SELECT RAISE(ABORT, 'accounts are locked'); END"));
         const int n = accountCount();
-        QVERIFY(!op->add(typing({{"LOGINNAME", "NEWDOC"}, {"NAME", "NEW DOCTOR"}})));
+        QVERIFY(!op->add(typing({{"LOGINNAME", "NEWDOC"}, {"LOGINPASSWORD", "pw"}, {"NAME", "NEW DOCTOR"}})));
         QCOMPARE(prompter->log().size(), 1);
         QCOMPARE(prompter->log().first().kind, QStringLiteral("error"));
         QVERIFY(prompter->last().startsWith("The account was not saved."));
@@ -428,6 +439,38 @@ private slots:
         QCOMPARE(column("PHARMACYACCESS", id).toString(), QStringLiteral("N")); // left unticked
         QCOMPARE(column("CREATEDBY", id).toLongLong(), ids["ADMIN"]);
         QCOMPARE(users().asString("LOGINNAME"), QStringLiteral("NEWBIE-123"));
+    }
+
+    // Save on an empty credentials dialog keeps it open and names what is missing; nothing is
+    // stored until there is a user name and a password.
+    void credentialsDialogRefusesAnAccountWithoutNameOrPassword()
+    {
+        Tf_Users w(dm(), *session, *prompter);
+        QVERIFY(w.prepareAndShow());
+        Tf_UserTemp *d = w.credentialsDialog();
+        const int n = accountCount();
+        QList<bool> stayedOpen;
+        QTimer::singleShot(0, d, [&] {
+            auto *save = d->findChild<QPushButton *>("cxButton3");
+            QTest::mouseClick(save, Qt::LeftButton); // nothing typed
+            stayedOpen << d->isVisible();
+            QTest::keyClicks(d->findChild<QLineEdit *>("cxDBTextEdit1"), "nurse2");
+            QTest::keyClicks(d->findChild<QLineEdit *>("cxDBTextEdit3"), "ana lim");
+            QTest::mouseClick(save, Qt::LeftButton); // no password
+            stayedOpen << d->isVisible();
+            QTest::keyClicks(d->findChild<QLineEdit *>("cxDBTextEdit2"), "lim123");
+            QTest::mouseClick(save, Qt::LeftButton);
+            stayedOpen << d->isVisible();
+            closeIfOpen(d);
+        });
+        w.findChild<QPushButton *>("cxButton3")->click();
+        QCOMPARE(stayedOpen, QList<bool>({true, true, false}));
+        QCOMPARE(prompter->texts(), QStringList({UsersOperation::emptyFieldText("Username"),
+                                                 UsersOperation::emptyFieldText("Password")}));
+        QCOMPARE(accountCount(), n + 1);
+        const qint64 id = t->scalar("SELECT ID FROM USERADMIN WHERE LOGINNAME = 'NURSE2'").toLongLong();
+        QCOMPARE(column("LOGINPASSWORD", id).toString(), QStringLiteral("lim123"));
+        QCOMPARE(column("NAME", id).toString(), QStringLiteral("ANA LIM"));
     }
 
     void closeButtonOfTheDialogLeavesTheRow()

@@ -1,6 +1,8 @@
 // Opening an admission: the datasets it loads, the clinical summary and companion rows it
 // positions on or starts, the record holder it reports, its failures, and the window it shows.
+#include "cf4pages.h"
 #include "datamodule.h"
+#include "fmain.h"
 #include "fprogress.h"
 #include "frfa.h"
 #include "progress.h"
@@ -8,8 +10,13 @@
 #include "session.h"
 #include "testdb.h"
 #include "viewpatient.h"
+#include "windows.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QProgressBar>
 #include <QtNetwork/QHostAddress>
 #include <QtTest>
@@ -28,6 +35,45 @@ const char *const editableDatasets[] = {"qry_HospRec", "qry_RFA", "qry_DisSum", 
 // Tables the opening reads and must never change.
 const char *const watchedTables[] = {"HIS_PHICCF4",  "HIS_PHICDISCHARGESUMMARY", "HIS_PHICOB", "HIS_PHICMEDABSTRACT",
                                      "HIS_PHICPCR",  "HIS_PHICCF3",              "HIS_PHICDRUGS", "HIS_HOSPITALRECORD"};
+
+// The main window and the clinical summary window, wired to each other as the program wires
+// them: a double-click in the list opens the admission in the summary window.
+struct Ward {
+    Tf_Main main;
+    Tf_RFA form;
+    Windows windows;
+    int medicineSaves = 0;
+
+    Ward(DataModule &dm, Session &session, ScriptedPrompter &prompter, qint64 userId)
+        : main(dm, prompter, StartupPaths{}), form(dm, session, prompter)
+    {
+        windows.f_Main = &main;
+        windows.f_RFA = &form;
+        main.setWindows(&windows);
+        form.currentUser = [userId] { return SummaryUser{userId, QStringLiteral("DR ME"), false}; };
+        form.workstationAddress = [] { return QStringLiteral("10.0.0.5"); };
+        form.updateMedicineRecord = [this] {
+            ++medicineSaves;
+            return Result::success();
+        };
+        form.refreshPatientList = [this] {
+            if (main.cxCheckBox1->isChecked())
+                main.tmr_Refresh->start();
+            else
+                main.search(main.cxButtonEdit2->text().trimmed());
+        };
+        main.onViewPatient = [this, &dm, &session, &prompter](qint64 id) {
+            ViewPatient op(dm, session, prompter);
+            openPatientRecord(op, form, id);
+        };
+    }
+    // A double-click on the admission's row.
+    void open(Dataset &list, qint64 id)
+    {
+        QVERIFY(list.locate(QStringLiteral("ID"), id));
+        main.ViewPatExecute();
+    }
+};
 
 class CountingProgress : public ProgressReporter {
 public:
@@ -79,6 +125,10 @@ class TestViewPatient : public QObject {
         for (const char *table : watchedTables)
             out << t->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
         return out;
+    }
+    qint64 holderOf(qint64 hosp)
+    {
+        return t->scalar("SELECT RECORDHOLDERID FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?", {hosp}).toLongLong();
     }
     // Nothing of the opening is waiting to be written.
     bool nothingPending()
@@ -362,6 +412,108 @@ private slots:
         QVERIFY(t->exec("DROP TABLE HIS_PHICCF3"));
         QVERIFY(!openPatientRecord(op, form, id).ok);
         QVERIFY(!form.isVisible());
+    }
+
+    // Opening another admission while one is open in the summary window closes the first in
+    // order before the second loads: its unsaved entries asked about (Cancel keeps it open), its
+    // medicine record saved, its record holder released.
+    void openingAnotherAdmissionClosesTheFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes: saved, then the second") << 1;
+        QTest::newRow("No: dropped, then the second") << 0;
+        QTest::newRow("Cancel: the first stays open") << -1;
+    }
+    void openingAnotherAdmissionClosesTheFirst()
+    {
+        QFETCH(int, answer);
+        summary(admitted, {{"HISTORYOFPRESENTILLNESS", "FEVER"}});
+        summary(discharged);
+        Dataset &list = ds("brw_IpdList");
+        QVERIFY(list.setSlot("WHERE D.ID IN (?, ?)", {admitted, discharged}).ok());
+        QVERIFY(list.open().ok());
+        Ward ward(dm(), *session, *prompter, me);
+        ward.open(list, admitted);
+        QVERIFY(ward.form.isVisible());
+        QCOMPARE(holderOf(admitted), me);
+        auto *hpi = qobject_cast<QPlainTextEdit *>(ward.form.cf4Pages().editor("HISTORYOFPRESENTILLNESS"));
+        QVERIFY(hpi);
+        hpi->setPlainText("COUGH"); // typed, not saved
+        prompter->clear();
+        prompter->answer(answer);
+
+        ward.open(list, discharged);
+
+        QCOMPARE(prompter->log().value(0).kind, QString("confirmCancel"));
+        QCOMPARE(prompter->log().value(0).text, Tf_RFA::unsavedEditsQuestion());
+        QVERIFY(ward.form.isVisible());
+        if (answer < 0) {
+            QCOMPARE(ward.form.refid, admitted);
+            QCOMPARE(ward.main.hospid, admitted);
+            QCOMPARE(ds("qry_RFA").value("HOSPITALRECORDID").toLongLong(), admitted);
+            QCOMPARE(hpi->toPlainText(), QString("COUGH")); // still there to be saved
+            QCOMPARE(holderOf(admitted), me);
+            QCOMPARE(holderOf(discharged), 0);
+            QCOMPARE(ward.medicineSaves, 0);
+            return;
+        }
+        QCOMPARE(prompter->log().size(), 1);
+        QCOMPARE(t->scalar("SELECT HISTORYOFPRESENTILLNESS FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?", {admitted})
+                     .toString(),
+                 QString(answer == 1 ? "COUGH" : "FEVER"));
+        QCOMPARE(ward.medicineSaves, 1);  // the first one's, on its closing
+        QCOMPARE(holderOf(admitted), 0);  // released
+        QCOMPARE(holderOf(discharged), me);
+        QCOMPARE(ward.form.refid, discharged);
+        QCOMPARE(ward.main.hospid, discharged);
+        QCOMPARE(ward.form.cxLabel37->text(), QString("(E) %1-SANTOS, MARIA ").arg(discharged));
+        QCOMPARE(ds("qry_RFA").value("HOSPITALRECORDID").toLongLong(), discharged);
+        QVERIFY(!ward.main.tmr_Refresh->isActive());
+    }
+
+    // An opening that fails, or that the physician declines at another user's hold, leaves no
+    // admission open: the one open before has gone through its closing steps, nothing of the new
+    // one is left for a later save, and the list refreshes itself again as its box says.
+    void failedOrDeclinedOpeningLeavesNothingHeld_data()
+    {
+        QTest::addColumn<bool>("queryFails");
+        QTest::addColumn<bool>("autoRefresh");
+        QTest::newRow("a query fails, auto-refresh ticked") << true << true;
+        QTest::newRow("declined at the holder, auto-refresh ticked") << false << true;
+        QTest::newRow("declined at the holder, auto-refresh unticked") << false << false;
+    }
+    void failedOrDeclinedOpeningLeavesNothingHeld()
+    {
+        QFETCH(bool, queryFails);
+        QFETCH(bool, autoRefresh);
+        summary(admitted);
+        summary(discharged, {{"RECORDHOLDERID", other}, {"RECORDHOLDERNAME", "DR OTHER"}});
+        Dataset &list = ds("brw_IpdList");
+        QVERIFY(list.setSlot("WHERE D.ID IN (?, ?)", {admitted, discharged}).ok());
+        QVERIFY(list.open().ok());
+        Ward ward(dm(), *session, *prompter, me);
+        ward.main.cxCheckBox1->setChecked(autoRefresh);
+        ward.open(list, admitted);
+        QVERIFY(ward.form.isVisible());
+        QVERIFY(!ward.main.tmr_Refresh->isActive());
+        QCOMPARE(holderOf(admitted), me);
+        prompter->clear();
+        if (queryFails)
+            QVERIFY(t->exec("DROP TABLE HIS_PHICCF3"));
+        else
+            prompter->answer(-1); // "Cancel: do not open it"
+
+        ward.open(list, discharged);
+
+        QCOMPARE(prompter->log().value(0).kind, QString(queryFails ? "error" : "confirmCancel"));
+        QVERIFY(!ward.form.isVisible());
+        QVERIFY(!ward.form.isOpen());
+        QCOMPARE(holderOf(admitted), 0);       // the first one's closing steps ran
+        QCOMPARE(ward.medicineSaves, 1);
+        QCOMPARE(holderOf(discharged), other); // the other user's hold is untouched
+        for (const char *name : editableDatasets)
+            QVERIFY2(!ds(name).isOpen(), name);
+        QCOMPARE(ward.main.tmr_Refresh->isActive(), autoRefresh);
     }
 
     void progressWindowFollowsTheOperation()
