@@ -170,22 +170,22 @@ p1.text(8, 88.6, "4. Date Admitted:", 2.2)
 digits(p1, "memo", "db_Patient", date_fields("ADM"), adm_lefts, 85.6, 4, 4, "i4-date-admitted")
 date_captions(p1, adm_lefts, 85.6, 4)
 p1.text(89, 88.6, "Time Admitted:", 2.2)
-p1.value("memoAdmTimeAm", (108.7, 85.7, 10, 4), '[db_Patient."ADMTIME"]', "i4-time-am", align="center",
+p1.value("memoAdmTimeAm", (108.7, 85.7, 13, 4), '[db_Patient."ADMTIME"]', "i4-time-am", align="center",
          valign="center")
-p1.text(119.6, 88.6, "AM", 2.0)
-p1.value("memoAdmTimePm", (126.7, 86.0, 10, 4), '[db_Patient."ADMTIMEPM"]', "i4-time-pm", align="center",
+p1.text(122.1, 88.6, "AM", 2.0)
+p1.value("memoAdmTimePm", (126.7, 86.0, 13, 4), '[db_Patient."ADMTIMEPM"]', "i4-time-pm", align="center",
          valign="center")
-p1.text(137.6, 88.9, "PM", 2.0)
+p1.text(140.1, 88.9, "PM", 2.0)
 p1.text(8, 100.0, "5. Date Discharged:", 2.2)
 digits(p1, "memo", "db_Patient", date_fields("DIS"), adm_lefts, 97.0, 4, 4, "i5-date-discharged")
 date_captions(p1, adm_lefts, 97.0, 4)
 p1.text(89, 100.0, "Time Discharged:", 2.2)
-p1.value("memoDisTimeAm", (108.9, 97.0, 10, 4), '[db_Patient."DISTIME"]', "i5-time-am", align="center",
+p1.value("memoDisTimeAm", (108.9, 97.0, 13, 4), '[db_Patient."DISTIME"]', "i5-time-am", align="center",
          valign="center")
-p1.text(119.8, 100.0, "AM", 2.0)
-p1.value("memoDisTimePm", (126.7, 97.3, 10, 4), '[db_Patient."DISTIMEPM"]', "i5-time-pm", align="center",
+p1.text(122.3, 100.0, "AM", 2.0)
+p1.value("memoDisTimePm", (126.7, 97.3, 13, 4), '[db_Patient."DISTIMEPM"]', "i5-time-pm", align="center",
          valign="center")
-p1.text(137.6, 100.2, "PM", 2.0)
+p1.text(140.1, 100.2, "PM", 2.0)
 p1.line(5, 107.5, 210.9, 107.5)
 
 # 6. history
@@ -361,12 +361,12 @@ p2.text(8, 184.5, "8. Date and Time of Delivery", 2.2)
 digits(p2, "memo", "db_CF31", date_fields("DATEDEL"), deld, 181.5, 3, 4, "ii8-delivery-date")
 date_captions(p2, deld, 181.5, 4)
 p2.text(106, 184.8, "Time:", 2.2)
-p2.value("memoDeliveryTimeAm", (117.7, 182.0, 8, 4), '[db_CF31."DATEDELTIMEAM"]', "ii8-time-am", size=7,
-         align="center", valign="center", boxrect=(117.3, 181.6, 8.8, 4.8))
-p2.text(126.6, 184.8, "AM", 1.9)
-p2.value("memoDeliveryTimePm", (129.9, 182.0, 8, 4), '[db_CF31."DATEDELTIMEPM"]', "ii8-time-pm", size=7,
-         align="center", valign="center", boxrect=(129.5, 181.6, 8.8, 4.8))
-p2.text(138.8, 184.8, "PM", 1.9)
+p2.value("memoDeliveryTimeAm", (117.7, 182.0, 12, 4), '[db_CF31."DATEDELTIMEAM"]', "ii8-time-am", size=7,
+         align="center", valign="center", boxrect=(117.5, 181.6, 12.3, 4.8))
+p2.text(123.7, 181.1, "AM", 1.6, anchor="middle")
+p2.value("memoDeliveryTimePm", (129.9, 182.0, 12, 4), '[db_CF31."DATEDELTIMEPM"]', "ii8-time-pm", size=7,
+         align="center", valign="center", boxrect=(129.8, 181.6, 12.3, 4.8))
+p2.text(135.9, 181.1, "PM", 1.6, anchor="middle")
 
 p2.text(8, 196.3, "9. Maternal Outcome:", 2.2)
 for name, field, left, width, caption in (("memoObIndex", "OBINDEX", 45.3, 17, "Obstetric Index"),
@@ -395,12 +395,12 @@ for i, (f, left) in enumerate(zip(date_fields("DIS"), disd)):
              align="center", valign="center", boxrect=(left, 222.6, width, 4.8))
 date_captions(p2, disd, 223.0, 4)
 p2.text(106, 226.0, "Time:", 2.2)
-p2.value("memoDisTimeAm", (118.7, 223.5, 9, 4), '[db_Patient."DISTIME"]', "ii12-time-am", size=7, align="center",
-         valign="center", boxrect=(118.3, 223.1, 9.8, 4.8))
-p2.text(128.3, 226.3, "AM", 1.8)
-p2.value("memoDisTimePm", (131.2, 223.5, 9, 4), '[db_Patient."DISTIMEPM"]', "ii12-time-pm", size=7, align="center",
-         valign="center", boxrect=(130.8, 223.1, 9.8, 4.8))
-p2.text(140.8, 226.3, "PM", 1.8)
+p2.value("memoDisTimeAm", (118.7, 223.5, 12.3, 4), '[db_Patient."DISTIME"]', "ii12-time-am", size=7,
+         align="center", valign="center", boxrect=(118.5, 223.1, 12.6, 4.8))
+p2.text(124.85, 222.6, "AM", 1.6, anchor="middle")
+p2.value("memoDisTimePm", (131.2, 223.5, 12, 4), '[db_Patient."DISTIMEPM"]', "ii12-time-pm", size=7, align="center",
+         valign="center", boxrect=(131.1, 223.1, 12.3, 4.8))
+p2.text(137.2, 222.6, "PM", 1.6, anchor="middle")
 
 # B. postpartum care
 p2.rect((5, 232.0, 205.9, 4), fill="#ddd")

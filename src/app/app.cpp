@@ -9,6 +9,8 @@
 #include "funpostremarks.h"
 #include "fusers.h"
 #include "fusertemp.h"
+#include "cf3.h"
+#include "cf3pages.h"
 #include "fcharges.h"
 #include "freport.h"
 #include "preview.h"
@@ -127,6 +129,31 @@ void App::wireSummaryWindow(Prompter &prompter)
         preview.exec();
     };
     rfa.printDocument = [this, &rfa](int document) { m_print->print(document, rfa.refid); };
+    // The CF3: pages 11 and 12 and its record. Each document's store step on its choice and on
+    // leaving a page (SaveForms) is dispatched by document.
+    rfa.setPageContent(11, cf3pages::buildPrenatalPage(*dm));
+    rfa.setPageContent(12, cf3pages::buildDeliveryPage(*dm));
+    auto *cf3 = new Cf3Record(*dm, prompter, &rfa);
+    rfa.storeDocument = [cf3, &rfa, main](int document) {
+        switch (document) {
+        case Tf_RFA::CF3:
+            if (!rfa.isReadOnly())
+                (void)cf3->SaveCF3(true, rfa.refid, main->userid());
+            break;
+        default:
+            break;
+        }
+    };
+    rfa.saveForms = [cf3, &rfa, main](int document) {
+        switch (document) {
+        case Tf_RFA::CF3:
+            if (!rfa.isReadOnly())
+                (void)cf3->SaveForms(rfa.refid, main->userid());
+            break;
+        default:
+            break;
+        }
+    };
     rfa.loadDocuments = [reportWindow] { (void)reportWindow->resetMedicine(); };
 
     rfa.admissionShown = [orders, drugs, main](qint64 id, bool discharged) {

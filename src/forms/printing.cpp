@@ -1,5 +1,6 @@
 #include "printing.h"
 
+#include "cf3print.h"
 #include "cf4print.h"
 #include "datamodule.h"
 #include "freport.h"
@@ -20,7 +21,7 @@ const PrintDocument kDocuments[] = {
     {3, "medabs", "medical abstract", "frp_MedAbs", false},
     {4, "pcr", "patient's clinical record", "frp_PCR", false},
     {5, "ob", "OB history and PE", "frp_OB", false},
-    {6, "cf3", "CF3", "frp_CF3", false},
+    {6, "cf3", "CF3", "frp_CF3", true},
     {7, "refform", "referral form", "frp_RefForm", false},
     {8, "refletter", "referral letter", "frp_RefLetter", false},
 };
@@ -107,6 +108,16 @@ Result DocumentPrinter::prepare(int document, qint64 refid, report::Report *out)
         }
         break;
     }
+    case 6: {
+        // The hospital's record prints from the row it holds; when nothing has opened it yet, it is
+        // opened with the query it has.
+        Dataset &hci = m_dm.ds(QStringLiteral("brw_HCI"));
+        if (!hci.isOpen())
+            r = hci.open();
+        if (r)
+            r = Cf3Print(m_dm).cf3();
+        break;
+    }
     default:
         break;
     }
@@ -138,6 +149,12 @@ void PrintAction::print(int document, qint64 refid)
     if (!r) {
         m_prompter.error(r.message());
         return;
+    }
+    if (document == 6) {
+        // Values cut at the edge of their boxes are told before the preview (they stay stored whole).
+        const QStringList cut = Cf3Print::cutFields(laidOut);
+        if (!cut.isEmpty())
+            m_prompter.warning(Cf3Print::cutFieldsWarning(cut));
     }
     if (preview)
         preview(laidOut, QLatin1String(doc->templateName));

@@ -797,7 +797,8 @@ void Tf_RFA::applyLocks()
         auto onSummaryPages = [this](const QWidget *w) {
             if (w == cxDBLookupComboBox1)
                 return true;
-            for (int i = 0; i <= 5; ++i)
+            // the CF4's pages and the CF3's (11 and 12)
+            for (int i : {0, 1, 2, 3, 4, 5, 11, 12})
                 if (m_pageHolders[i] && m_pageHolders[i]->isAncestorOf(w))
                     return true;
             return false;

@@ -174,6 +174,29 @@ private slots:
         QCOMPARE(QDir(work->path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files), QStringList{"cf4.pdf"});
     }
 
+    // The CF3 of an admission as PDF: two legal pages, the stored CF3 values over the drawings.
+    void printsCf3AsPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        t->insert("HIS_PHICCF3", {{"HOSPRECID", posted}, {"OBINDEX", "G2P2 (2002)"}, {"DEVORIENTATION", "Y"},
+                                  {"DELIVERYTIME", QDateTime(QDate(1899, 12, 30), QTime(13, 5))},
+                                  {"PRESENTATION", "CEPHALIC"}});
+        const QString pdf = path(QStringLiteral("cf3.pdf"));
+        const Run r = kiv({"--print", "cf3", "--admission", QString::number(posted), "--pdf", pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"BAUTISTA", "G2P2 (2002)", "CEPHALIC", "01:05 PM", "MATERNITY CARE PACKAGE",
+                                     "PATIENT'S CLINICAL RECORD"})
+            QVERIFY2(text.contains(QLatin1String(expected)), expected);
+        QCOMPARE(text.count(QLatin1Char('\f')), 2); // two pages
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        QVERIFY2(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("612 x 1008 pts")),
+                 "not legal paper");
+    }
+
     void printErrors_data()
     {
         QTest::addColumn<QString>("which");

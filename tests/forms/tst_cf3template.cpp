@@ -139,7 +139,8 @@ void TestCf3Template::valueBoxesLieInsideTheirFormBoxes()
     QCOMPARE(checked, values);
 }
 
-// Where the form's boxes are on a scan of the November 2013 edition (left, top; width x height).
+// Where the form's boxes are on a scan of the November 2013 edition (left, top; width x height). The
+// time boxes are wider than the scan's so that "hh:mm AM" prints whole in the fonts we print with.
 void TestCf3Template::positions_data()
 {
     QTest::addColumn<int>("page");
@@ -155,8 +156,8 @@ void TestCf3Template::positions_data()
     row(0, "memoPatientName", {9.0, 73.0, 128, 4}, R"([db_IPD."PATNAME"])");
     row(0, "memoChiefComplaint", {152.0, 71.8, 55, 33}, R"([db_HospRec."CHIEFCOMPLAINT"])");
     row(0, "memoADMY4", {76.1, 85.6, 4, 4}, R"([db_Patient."ADMY4"])");
-    row(0, "memoAdmTimePm", {126.7, 86.0, 10, 4}, R"([db_Patient."ADMTIMEPM"])");
-    row(0, "memoDisTimeAm", {108.9, 97.0, 10, 4}, R"([db_Patient."DISTIME"])");
+    row(0, "memoAdmTimePm", {126.7, 86.0, 13, 4}, R"([db_Patient."ADMTIMEPM"])");
+    row(0, "memoDisTimeAm", {108.9, 97.0, 13, 4}, R"([db_Patient."DISTIME"])");
     row(0, "memoHistory", {9.0, 115.0, 198, 44}, R"([ds_OB."HISTORYOFPRESENTILLNESS"])");
     row(0, "memoGenSurvey", {33.0, 167.0, 174, 8}, R"([ds_OB."GENSURVEY"])");
     row(0, "memoTemp", {110.2, 176.0, 12, 4}, R"([ds_OB."TEMP"])");
@@ -179,12 +180,12 @@ void TestCf3Template::positions_data()
     row(1, "memoDOV12Y", {198.3, 132.3, 4, 4}, R"([db_CF31."DOV12Y"])", 7);
     row(1, "memoTEMP_12", {190.5, 165.0, 11, 4}, R"([db_CF3."TEMP_12"])");
     row(1, "memoDATEDELM1", {68.0, 181.5, 3, 4}, R"([db_CF31."DATEDELM1"])");
-    row(1, "memoDeliveryTimeAm", {117.7, 182.0, 8, 4}, R"([db_CF31."DATEDELTIMEAM"])", 7);
-    row(1, "memoDeliveryTimePm", {129.9, 182.0, 8, 4}, R"([db_CF31."DATEDELTIMEPM"])", 7);
+    row(1, "memoDeliveryTimeAm", {117.7, 182.0, 12, 4}, R"([db_CF31."DATEDELTIMEAM"])", 7);
+    row(1, "memoDeliveryTimePm", {129.9, 182.0, 12, 4}, R"([db_CF31."DATEDELTIMEPM"])", 7);
     row(1, "memoPresentation", {166.0, 193.0, 36, 4}, R"([db_CF3."PRESENTATION"])");
     row(1, "memoApgar", {165.7, 205.0, 36, 4}, R"([db_CF3."APGARSCORE"])");
     row(1, "memoSCHEDY4", {148.8, 215.0, 4, 4}, R"([db_CF31."SCHEDY4"])");
-    row(1, "memoDisTimePm", {131.2, 223.5, 9, 4}, R"([db_Patient."DISTIMEPM"])", 7);
+    row(1, "memoDisTimePm", {131.2, 223.5, 12, 4}, R"([db_Patient."DISTIMEPM"])", 7);
     row(1, "markSchedule", {118.0, 279.0, 4, 4}, "db_CF31.SCHEDULE", 9);
     row(1, "memoScheduleRemarks", {124.5, 279.0, 78, 4}, R"([db_CF3."SCHEDOFFOLLOWUP_REMARKS"])");
     row(1, "memoPhysician", {19.0, 304.0, 78, 4}, R"([db_IPD."ATNDGPHYSNAME"])");

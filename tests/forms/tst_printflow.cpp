@@ -164,7 +164,6 @@ private slots:
             {[this] { form->cxButton17Click(); }, "Print Medical Abstract"},
             {[this] { form->cxButton18Click(); }, "Print PCR"},
             {[this] { form->cxButton19Click(); }, "Print OB History && PE"},
-            {[this] { form->cxButton12Click(); }, "Print CF3"},
         };
         for (const Choice &c : choices) {
             c.click();
@@ -175,10 +174,15 @@ private slots:
             QCOMPARE(prompter->log().size(), 1);
             QVERIFY2(prompter->last().contains("not yet available"), qPrintable(prompter->last()));
         }
+        // The CF3 prints.
+        form->cxButton12Click();
+        QCOMPARE(form->cxButton8->text(), QStringLiteral("Print CF3"));
+        QTest::mouseClick(form->cxButton8, Qt::LeftButton);
+        QCOMPARE(titles, QStringList{"frp_CF3"});
         // Back to the CF4, it prints.
         form->cxButton15Click();
         QTest::mouseClick(form->cxButton8, Qt::LeftButton);
-        QCOMPARE(titles, QStringList{"frp_CF4"});
+        QCOMPARE(titles, (QStringList{"frp_CF3", "frp_CF4"}));
     }
 };
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "result.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QVariant>
+
+namespace kiv {
+
+class DataModule;
+class Prompter;
+
+// Storing the admission's CF3 record (qry_CF3): SaveCF3 when the CF3 is chosen in the clinical
+// summary window, SaveForms(6) from the Save button and on leaving a page.
+//
+// Each store is one write (one transaction). It is refused, naming the field, when a text is
+// longer than its column; when it fails the physician is told why, nothing is written and the
+// entries stay on the pages. A record that another workstation stored since it was loaded here is
+// not overwritten silently: the physician chooses to reload it, to save over it, or not to save.
+class Cf3Record : public QObject {
+    Q_OBJECT
+public:
+    Cf3Record(DataModule &dm, Prompter &prompter, QObject *parent = nullptr);
+
+    // SaveCF3(copy): with copy, the obstetric history of the clinical summary (qry_RFA) replaces
+    // the page's (the LMP only when the summary has one); then the record is stored, reopened for
+    // the admission and left in edit mode. True when it was stored.
+    bool SaveCF3(bool copy, qint64 refid, qint64 userId);
+    // SaveForms(6): stores the record when it is being edited. True when stored (or nothing to do).
+    bool SaveForms(qint64 refid, qint64 userId);
+
+    // Reopens qry_CF3 for the admission in edit mode (a new row with DEVORIENTATION "N" when the
+    // admission has none), and takes its stamps as loaded.
+    Result reload(qint64 refid);
+
+    static QString failureText(const QString &detail);
+    static QString conflictQuestion(const QString &who, const QDateTime &when, bool createdMeanwhile);
+
+private:
+    enum class Check { Unchanged, Changed, Failed };
+    bool store(qint64 refid, qint64 userId);
+    Check checkConcurrentChange(qint64 refid, QString *who, QDateTime *when, bool *created, QString *error);
+    void rememberLoadedStamps();
+    QString userName(const QVariant &id);
+
+    DataModule &m_dm;
+    Prompter &m_prompter;
+    struct Loaded {
+        bool valid = false;
+        quint64 generation = 0;
+        QVariant id;
+        QVariant updatedBy;
+        QDateTime updatedAt;
+    } m_loaded;
+};
+
+} // namespace kiv
