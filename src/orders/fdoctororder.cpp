@@ -50,7 +50,8 @@ void OrderMemo::keyPressEvent(QKeyEvent *event)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (character && !isReadOnly()) {
         if (isRefused(typed.at(0))) {
-            m_prompter.warning(refusedCharactersText());
+            // Told beside the editor, not in a dialog that would take the physician's next key.
+            m_prompter.balloon(this, refusedCharactersText());
             event->accept();
             return;
         }
@@ -78,7 +79,7 @@ void OrderMemo::insertFromMimeData(const QMimeData *source)
             kept += c;
     }
     if (refused)
-        m_prompter.warning(refusedCharactersText());
+        m_prompter.balloon(this, refusedCharactersText());
     insertPlainText(kept);
 }
 

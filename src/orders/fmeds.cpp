@@ -54,7 +54,7 @@ protected:
 };
 
 // The key filter of the new medicine's description: a double quote, "&", "'" and "<" are refused
-// with a warning; pasted text holding them is refused as a whole.
+// with a balloon at the editor; pasted text holding them is refused as a whole.
 class DisallowKeys : public QObject {
 public:
     DisallowKeys(QLineEdit *editor, Prompter &prompter) : QObject(editor), m_prompter(prompter)
@@ -74,7 +74,8 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const QString text = static_cast<QKeyEvent *>(event)->text();
             if (text.size() == 1 && refused(text.at(0))) {
-                m_prompter.warning(warningText());
+                // Told beside the editor, not in a dialog that would take the next key.
+                m_prompter.balloon(qobject_cast<QWidget *>(watched), warningText());
                 return true;
             }
         }

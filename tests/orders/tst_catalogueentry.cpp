@@ -444,6 +444,7 @@ private slots:
         QCOMPARE(count("HIS_PHICDRUGS"), 1);
         QCOMPARE(stored("QTY").toDouble(), 4.0);
         QCOMPARE(prompter->texts(), QStringList{"System cannot allow these special characters! [&&,<,\",']"});
+        QCOMPARE(prompter->log().last().kind, QStringLiteral("balloon")); // no dialog to take the next key
         // "&Close" dropped the fresh entry.
         QVERIFY(!entry().hasPendingUpdates());
         QVERIFY(entry().state() != DatasetState::Insert);

@@ -549,6 +549,8 @@ private slots:
         QTest::keyClicks(dlg.cxDBMemo1, "cbc <stat");
         QCOMPARE(q().asString("DOCTORSORDER"), "CBC STAT");
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("System cannot allow these special characters! [&&,<,\",']")});
+        // A balloon at the editor, not a dialog: the key after the refused one ("s") is kept.
+        QCOMPARE(prompter->log().last().kind, QStringLiteral("balloon"));
         QVERIFY(!dlg.cxDBMemo1->isFlagged());
         QVERIFY(!dlg.cxButton1->isEnabled());
         dlg.cxDBLookupComboBox1->setCurrentIndex(1);
