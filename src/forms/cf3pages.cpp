@@ -186,8 +186,8 @@ QWidget *buildPrenatalPage(DataModule &dm, QWidget *parent)
     top->addWidget(g2, 1);
     v->addLayout(top);
 
-    // 3 and 4
-    auto *risks = new QHBoxLayout;
+    // 3 and 4, one above the other
+    auto *risks = new QVBoxLayout;
     auto *g3 = group(QStringLiteral("3. Obstetric risk factors"), page);
     auto *g3l = new QGridLayout(g3);
     g3l->setContentsMargins(6, 2, 6, 4);
@@ -197,6 +197,8 @@ QWidget *buildPrenatalPage(DataModule &dm, QWidget *parent)
                             "g. History of pre-eclampsia", "h. History of eclampsia", "i. Premature contraction"};
     for (int i = 0; i < ob.size(); ++i)
         g3l->addWidget(check(ob[i], ds, QStringLiteral("OB_%1").arg(QChar('A' + i)), g3), i % 3, i / 3);
+    for (int c = 0; c < 4; ++c)
+        g3l->setColumnStretch(c, 1);
     risks->addWidget(g3);
     auto *g4 = group(QStringLiteral("4. Medical/Surgical risk factors"), page);
     auto *g4l = new QGridLayout(g4);
@@ -207,7 +209,9 @@ QWidget *buildPrenatalPage(DataModule &dm, QWidget *parent)
                              "j. History of previous cesarian section", "k. History of uterine myomectomy"};
     for (int i = 0; i < med.size(); ++i)
         g4l->addWidget(check(med[i], ds, QStringLiteral("MEDRISK_%1").arg(QChar('A' + i)), g4), i % 3, i / 3);
-    risks->addWidget(g4, 1);
+    for (int c = 0; c < 4; ++c)
+        g4l->setColumnStretch(c, 1);
+    risks->addWidget(g4);
     v->addLayout(risks);
 
     // 7: eleven visits
@@ -238,8 +242,16 @@ QWidget *buildPrenatalPage(DataModule &dm, QWidget *parent)
         if (!prefix.isEmpty()) {
             for (int n = 2; n <= 12; ++n) {
                 const QString field = prefix + QString::number(n);
-                QWidget *e = prefix == QLatin1String("DOV_") ? static_cast<QWidget *>(bound<DbDateEdit>(ds, field, g7))
-                                                             : static_cast<QWidget *>(text(ds, field, g7));
+                QWidget *e = nullptr;
+                if (prefix == QLatin1String("DOV_")) {
+                    // no calendar button: the whole date shows in the narrow column
+                    auto *date = bound<DbDateEdit>(ds, field, g7);
+                    date->setCalendarPopup(false);
+                    date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+                    e = date;
+                } else {
+                    e = text(ds, field, g7);
+                }
                 e->setMinimumWidth(60);
                 grid->addWidget(e, r, n - 1);
             }
