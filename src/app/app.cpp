@@ -9,6 +9,8 @@
 #include "funpostremarks.h"
 #include "fusers.h"
 #include "fusertemp.h"
+#include "companion.h"
+#include "companionpages.h"
 #include "cf3.h"
 #include "cf3pages.h"
 #include "fcharges.h"
@@ -128,30 +130,68 @@ void App::wireSummaryWindow(Prompter &prompter)
         report::ReportPreview preview(laidOut, title, &rfa);
         preview.exec();
     };
-    rfa.printDocument = [this, &rfa](int document) { m_print->print(document, rfa.refid); };
-    // The CF3: pages 11 and 12 and its record. Each document's store step on its choice and on
-    // leaving a page (SaveForms) is dispatched by document.
+    // The companion documents: pages 6 to 10, their store steps, and what printing them needs.
+    auto documents = std::make_shared<CompanionDocuments>(*dm, prompter);
+    documents->userId = [main] { return qint64(main->userid()); };
+    documents->currentAdmission = [&rfa] { return rfa.refid; };
+    auto *companionPages = new CompanionPages(*dm, prompter, *documents, &rfa);
+    companionPages->isLocked = [&rfa, dm, documents] {
+        return rfa.isReadOnly() || summaryPosted(dm->ds(QStringLiteral("qry_RFA")));
+    };
+    for (int i = CompanionPages::FirstPage; i <= CompanionPages::LastPage; ++i)
+        rfa.setPageContent(i, companionPages->page(i));
+    m_print->courseLineCount = [companionPages](const QString &text) {
+        const QWidget *editor = companionPages->page(6)->findChild<QWidget *>(QStringLiteral("cxDBMemo4"));
+        return companion::displayedLineCount(text, editor ? editor->font() : QApplication::font());
+    };
+    // The CF3: pages 11 and 12 and its record.
     rfa.setPageContent(11, cf3pages::buildPrenatalPage(*dm));
     rfa.setPageContent(12, cf3pages::buildDeliveryPage(*dm));
     auto *cf3 = new Cf3Record(*dm, prompter, &rfa);
-    rfa.storeDocument = [cf3, &rfa, main](int document) {
+    // Each document's store step on its choice, and on leaving a page (SaveForms).
+    rfa.storeDocument = [documents, cf3, &rfa, main](int document) {
         switch (document) {
         case Tf_RFA::CF3:
             if (!rfa.isReadOnly())
                 (void)cf3->SaveCF3(true, rfa.refid, main->userid());
             break;
+        case Tf_RFA::DischargeSummary:
+        case Tf_RFA::MedicalAbstract:
+        case Tf_RFA::ClinicalRecord:
+        case Tf_RFA::ObHistory:
+            (void)documents->storeDocument(document);
+            break;
         default:
             break;
         }
     };
-    rfa.saveForms = [cf3, &rfa, main](int document) {
+    rfa.saveForms = [documents, cf3, &rfa, main](int document) {
         switch (document) {
         case Tf_RFA::CF3:
             if (!rfa.isReadOnly())
                 (void)cf3->SaveForms(rfa.refid, main->userid());
             break;
+        case Tf_RFA::DischargeSummary:
+        case Tf_RFA::MedicalAbstract:
+        case Tf_RFA::ClinicalRecord:
+        case Tf_RFA::ObHistory:
+            (void)documents->SaveForms(document);
+            break;
         default:
             break;
+        }
+    };
+    rfa.printDocument = [this, &rfa, documents, &prompter](int document) {
+        const bool companionDocument = document >= Tf_RFA::DischargeSummary && document <= Tf_RFA::ObHistory;
+        // A companion document prints what is stored: its entries are stored first; when that
+        // fails (and says why), nothing prints.
+        if (companionDocument && !rfa.isReadOnly() && !documents->SaveForms(document))
+            return;
+        m_print->print(document, rfa.refid);
+        if (document == Tf_RFA::DischargeSummary) {
+            const Result r = documents->reopenRecord(document);
+            if (!r)
+                prompter.error(r.message());
         }
     };
     rfa.loadDocuments = [reportWindow] { (void)reportWindow->resetMedicine(); };

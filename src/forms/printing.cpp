@@ -2,6 +2,7 @@
 
 #include "cf3print.h"
 #include "cf4print.h"
+#include "companionprint.h"
 #include "datamodule.h"
 #include "freport.h"
 #include "medicinerecord.h"
@@ -17,10 +18,10 @@ namespace {
 
 const PrintDocument kDocuments[] = {
     {1, "cf4", "CF4", "frp_CF4", true},
-    {2, "ds", "discharge summary", "frp_DS", false},
-    {3, "medabs", "medical abstract", "frp_MedAbs", false},
-    {4, "pcr", "patient's clinical record", "frp_PCR", false},
-    {5, "ob", "OB history and PE", "frp_OB", false},
+    {2, "ds", "discharge summary", "frp_DS", true},
+    {3, "medabs", "medical abstract", "frp_MedAbs", true},
+    {4, "pcr", "patient's clinical record", "frp_PCR", true},
+    {5, "ob", "OB history and PE", "frp_OB", true},
     {6, "cf3", "CF3", "frp_CF3", true},
     {7, "refform", "referral form", "frp_RefForm", false},
     {8, "refletter", "referral letter", "frp_RefLetter", false},
@@ -118,6 +119,15 @@ Result DocumentPrinter::prepare(int document, qint64 refid, report::Report *out)
             r = Cf3Print(m_dm).cf3();
         break;
     }
+    case 2:
+        r = companionprint::dischargeSummary(m_dm, *t, courseLineCount);
+        break;
+    case 3:
+        r = companionprint::medicalAbstract(m_dm);
+        break;
+    case 4:
+        r = companionprint::clinicalRecord(m_dm);
+        break;
     default:
         break;
     }
@@ -145,7 +155,9 @@ void PrintAction::print(int document, qint64 refid)
         return;
     }
     report::Report laidOut;
-    const Result r = DocumentPrinter(m_dm, m_report).prepare(document, refid, &laidOut);
+    DocumentPrinter printer(m_dm, m_report);
+    printer.courseLineCount = courseLineCount;
+    const Result r = printer.prepare(document, refid, &laidOut);
     if (!r) {
         m_prompter.error(r.message());
         return;

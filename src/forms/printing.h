@@ -33,6 +33,9 @@ public:
     DocumentPrinter(DataModule &dm, Tf_Report &report);
 
     Result prepare(int document, qint64 refid, report::Report *out);
+    // The lines the discharge summary's course-in-the-ward editor shows for a text (its paging);
+    // unset: counted for an editor of the usual width in the application's font.
+    std::function<int(const QString &)> courseLineCount;
 
     static QString notAvailableText(const PrintDocument &doc);
     static QString failureText(const PrintDocument &doc, const QString &detail);
@@ -48,6 +51,7 @@ class PrintAction {
 public:
     PrintAction(DataModule &dm, Tf_Report &report, Prompter &prompter);
     std::function<void(const report::Report &, const QString &title)> preview;
+    std::function<int(const QString &)> courseLineCount; // see DocumentPrinter
     void print(int document, qint64 refid);
 
 private:

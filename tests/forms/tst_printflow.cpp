@@ -151,38 +151,41 @@ private slots:
         QVERIFY(prompter->last().contains("doctor's orders"));
     }
 
-    // Every document sets its caption; those whose printouts come later say so and show nothing.
+    // Every document sets its caption and prints on its own template.
     void documentsNotYetPrintable()
     {
         QVERIFY(openForm(adm));
         struct Choice {
             std::function<void()> click;
             QString caption;
+            QString templateName;
         };
         const QList<Choice> choices = {
-            {[this] { form->cxButton16Click(); }, "Print Discharge Summary"},
-            {[this] { form->cxButton17Click(); }, "Print Medical Abstract"},
-            {[this] { form->cxButton18Click(); }, "Print PCR"},
-            {[this] { form->cxButton19Click(); }, "Print OB History && PE"},
+            {[this] { form->cxButton16Click(); }, "Print Discharge Summary", "frp_DS"},
+            {[this] { form->cxButton17Click(); }, "Print Medical Abstract", "frp_MedAbs"},
+            {[this] { form->cxButton18Click(); }, "Print PCR", "frp_PCR"},
+            {[this] { form->cxButton19Click(); }, "Print OB History && PE", "frp_OB"},
         };
+        // The companion documents print on their own templates.
+        QStringList printed;
         for (const Choice &c : choices) {
             c.click();
             QCOMPARE(form->cxButton8->text(), c.caption);
             prompter->clear();
             QTest::mouseClick(form->cxButton8, Qt::LeftButton);
-            QVERIFY(previews.isEmpty());
-            QCOMPARE(prompter->log().size(), 1);
-            QVERIFY2(prompter->last().contains("not yet available"), qPrintable(prompter->last()));
+            QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->texts().join('\n')));
+            printed << c.templateName;
+            QCOMPARE(titles, printed);
         }
         // The CF3 prints.
         form->cxButton12Click();
         QCOMPARE(form->cxButton8->text(), QStringLiteral("Print CF3"));
         QTest::mouseClick(form->cxButton8, Qt::LeftButton);
-        QCOMPARE(titles, QStringList{"frp_CF3"});
+        QCOMPARE(titles, printed << "frp_CF3");
         // Back to the CF4, it prints.
         form->cxButton15Click();
         QTest::mouseClick(form->cxButton8, Qt::LeftButton);
-        QCOMPARE(titles, (QStringList{"frp_CF3", "frp_CF4"}));
+        QCOMPARE(titles, printed << "frp_CF4");
     }
 };
 
