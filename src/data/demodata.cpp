@@ -1083,6 +1083,17 @@ const CaseCare kCaseCare[] = {
      nullptr},
 };
 
+// What the pharmacy dispenses to any adult in the ward beside the case's own regimen (as in the
+// regimens: generic and strength, the form added where needed).
+const char *const kWardMedicines[] = {
+    "PARACETAMOL 500mg", "OMEPRAZOLE 40mg", "OMEPRAZOLE 40mg Powder for Inj.", "FAMOTIDINE 20mg",
+    "METOCLOPRAMIDE 5mg/mL", "LACTULOSE 3.3g/5mL", "BISACODYL 10mg", "CETIRIZINE 10mg",
+    "ALUMINUM HYDROXIDE & MAGNESIUM HYDROXIDE 225mg/200mg/5mL", "CALCIUM CARBONATE 1.25g",
+    "FERROUS SULFATE + FOLIC ACID 60mg/400mcg", "SODIUM CHLORIDE 0.9%", "LACTATED RINGER'S SOLUTION 1L",
+    "DEXTROSE 5% IN LACTATED RINGER'S 1L", "KETOROLAC 30mg/mL", "TRAMADOL 50mg/mL", "DIPHENHYDRAMINE 50mg/mL",
+    "SALBUTAMOL 2.5mg/2.5mL", "LAGUNDI LEAF 600mg",
+};
+
 // Oral medicines the ward gives a child in place of an adult's (and the other way round).
 const char *const kChildMedicines[][2] = {
     {"PARACETAMOL 500mg", "PARACETAMOL 250mg/5mL"},
@@ -1693,7 +1704,8 @@ private:
                                                  "Neb. Suspension", "Powder for Solution", "Eye Drops", "Cream"};
         m_medicineItems.assign(size_t(count(kMedicines)), {});
         for (const Item &item : m_items) {
-            (item.library ? m_libraryItems : m_otherItems).push_back(&item);
+            if (!item.library)
+                m_otherItems.push_back(&item);
             if (item.libraryIndex < 0)
                 continue;
             m_medicineItems[size_t(item.libraryIndex)].push_back(&item);
@@ -1735,6 +1747,14 @@ private:
             }
             m_regimens.insert(s(care.icd), regimen);
             m_care.insert(s(care.icd), &care);
+        }
+        for (const char *key : kWardMedicines) {
+            const int medicine = medicines.value(s(key), -1);
+            if (medicine < 0)
+                return Result::failure(
+                    QStringLiteral("The demo data's ward medicines name %1, which the library does not hold.").arg(s(key)));
+            for (const Item *item : m_medicineItems[size_t(medicine)])
+                m_wardItems.push_back(item);
         }
         for (const auto &pair : kChildMedicines) {
             const int adult = medicines.value(s(pair[0]), -1), child = medicines.value(s(pair[1]), -1);
@@ -2293,12 +2313,12 @@ private:
     }
 
     // -- pharmacy ---------------------------------------------------------------------------
-    // A pharmacy item picked at random: most are library medicines; a child gets liquids,
-    // nebules and what is applied, a newborn no medicine from the shelf.
+    // A pharmacy item picked at random: most are library medicines given in any ward; a child
+    // gets liquids, nebules and what is applied, a newborn no medicine from the shelf.
     const Item &pickItem(const Admission &a)
     {
         const bool library = a.age > 0 && chance(0.72);
-        const std::vector<const Item *> &pool = !library ? m_otherItems : a.age < 12 ? m_childItems : m_libraryItems;
+        const std::vector<const Item *> &pool = !library ? m_otherItems : a.age < 12 ? m_childItems : m_wardItems;
         return *pool[size_t(below(int(pool.size())))];
     }
 
@@ -2871,12 +2891,12 @@ private:
 
     QStringList m_drugCodes, m_drugDescriptions;
     std::vector<Item> m_items;
-    std::vector<const Item *> m_libraryItems, m_otherItems;
+    std::vector<const Item *> m_otherItems; // pharmacy items outside the medicine library
     QHash<QString, int> m_caseRateIds;
     QHash<const Item *, int> m_itemFrequency; // frequency of each item during the current stay
 
     std::vector<std::vector<const Item *>> m_medicineItems; // the brands of each medicine of kMedicines
-    std::vector<const Item *> m_childItems;
+    std::vector<const Item *> m_childItems, m_wardItems;
     QHash<QString, std::vector<Dose>> m_regimens;           // by the case's ICD code
     QHash<QString, const CaseCare *> m_care;
     QHash<int, int> m_childMedicine;                         // adult's medicine -> child's
