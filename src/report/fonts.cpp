@@ -135,16 +135,24 @@ const FontEntry &fontEntry(const FontSpec &spec)
         return *it->second;
 
     auto entry = std::make_unique<FontEntry>();
-    QFont font(fontFamily(spec.family));
-    font.setPixelSize(qMax(1, qRound(spec.size * kUnitsPerPoint)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferOutline);
-    entry->font = font;
-    entry->metrics = QFontMetricsF(font);
-    entry->ascentMm = entry->metrics.ascent() * kMmPerUnit;
-    entry->lineHeightMm = entry->metrics.lineSpacing() * kMmPerUnit;
+    auto makeFont = [&](int pixels) {
+        QFont font(fontFamily(spec.family));
+        font.setPixelSize(pixels);
+        font.setBold(spec.bold);
+        font.setItalic(spec.italic);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setStyleStrategy(QFont::PreferOutline);
+        return font;
+    };
+    // the vertical metrics of the font at its own size (the font engine rounds them to its pixels)
+    const int unitsHigh = qMax(1, qRound(spec.size * kUnitsPerPoint));
+    const QFontMetricsF sized(makeFont(unitsHigh));
+    entry->font = makeFont(kFontPixels);
+    entry->metrics = QFontMetricsF(entry->font);
+    entry->unitsPerPixel = double(unitsHigh) / kFontPixels;
+    entry->ascentUnits = sized.ascent();
+    entry->ascentMm = sized.ascent() * kMmPerUnit;
+    entry->lineHeightMm = sized.lineSpacing() * kMmPerUnit;
     const FontEntry &ref = *entry;
     cache.emplace(key, std::move(entry));
     return ref;

@@ -2,6 +2,7 @@
 #include "report_p.h"
 
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 namespace kiv::report {
 
@@ -131,43 +132,60 @@ QString Engine::fieldText(DataSource *source, const QString &field, const Contex
 }
 
 // Breaks a text into the lines that are drawn; with wrap, at word boundaries within the width
-// (a word longer than the width is broken where it must).
+// (a word longer than the width is broken where it must). Measures each line as it goes.
 void breakLines(Item *item, const FontEntry &fe, bool wrap)
 {
     if (item->text.isEmpty())
         return;
-    const double width = qMax(1.0, (item->rect.width() - 2 * kTextPaddingX) * kUnitsPerMm);
-    const QStringList paragraphs = item->text.split(QLatin1Char('\n'));
-    for (const QString &para : paragraphs) {
-        if (!wrap || para.isEmpty() || fe.metrics.horizontalAdvance(para) <= width) {
-            item->lines.append(para);
-            item->lineWrapped.append(false);
-            continue;
+    // in pixels of the entry's font
+    const double width = qMax(1.0, (item->rect.width() - 2 * kTextPaddingX) * kUnitsPerMm) / fe.unitsPerPixel;
+    const double mmPerPixel = fe.unitsPerPixel * kMmPerUnit;
+    auto add = [item, mmPerPixel](QString line, double pixels, bool wrapped) {
+        item->lines.append(std::move(line));
+        item->lineWrapped.append(wrapped);
+        item->lineWidths.append(pixels * mmPerPixel);
+    };
+    const auto addParagraph = [&](const QString &para) {
+        if (para.isEmpty()) {
+            add(para, 0, false);
+            return;
+        }
+        const double natural = fe.metrics.horizontalAdvance(para);
+        if (!wrap || natural <= width) {
+            add(para, natural, false);
+            return;
         }
         QTextLayout tl(para, fe.font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         tl.setTextOption(option);
         tl.beginLayout();
-        QList<QPair<int, int>> spans;
+        struct Span {
+            int start, length;
+            double width;
+        };
+        QVarLengthArray<Span, 8> spans;
         for (;;) {
             QTextLine line = tl.createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(width);
-            spans.append({line.textStart(), line.textLength()});
+            spans.append({line.textStart(), line.textLength(), line.naturalTextWidth()});
         }
         tl.endLayout();
         for (qsizetype i = 0; i < spans.size(); ++i) {
-            QString s = para.mid(spans[i].first, spans[i].second);
-            qsizetype end = s.size();
-            while (end > 0 && s.at(end - 1).isSpace())
+            qsizetype end = spans[i].start + spans[i].length;
+            while (end > spans[i].start && para.at(end - 1).isSpace())
                 --end;
-            s.truncate(end);
-            item->lines.append(s);
-            item->lineWrapped.append(i + 1 < spans.size());
+            add(para.mid(spans[i].start, end - spans[i].start), spans[i].width, i + 1 < spans.size());
         }
+    };
+    if (!item->text.contains(QLatin1Char('\n'))) {
+        addParagraph(item->text);
+        return;
     }
+    for (const QString &para : item->text.split(QLatin1Char('\n')))
+        addParagraph(para);
 }
 
 double textHeight(const Item &item, const FontEntry &fe)

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 namespace kiv::report {
 
@@ -19,6 +20,46 @@ QPen linePen(double width, Qt::PenCapStyle cap = Qt::SquareCap)
     QPen pen(Qt::black, width > 0 ? width : 0.2, Qt::SolidLine, cap, Qt::MiterJoin);
     return pen;
 }
+
+// What the paint routine has set on the painter, so that items change only what differs.
+class PaintState {
+public:
+    PaintState(QPainter &p) : m_painter(p), m_base(p.worldTransform()) {}
+
+    // sheet millimetres
+    void toSheet()
+    {
+        if (!m_atBase) {
+            m_painter.setWorldTransform(m_base);
+            m_atBase = true;
+        }
+    }
+    // sheet millimetres scaled and moved: x' = origin.x + scale * x
+    void toText(const QPointF &origin, double scale)
+    {
+        m_painter.setWorldTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()) * m_base);
+        m_atBase = false;
+    }
+    void setFont(const FontEntry &fe)
+    {
+        if (m_font != &fe) {
+            m_painter.setFont(fe.font);
+            m_font = &fe;
+        }
+    }
+    // the painter's state was restored to what it was at the last save (taken at sheet millimetres)
+    void restored()
+    {
+        m_font = nullptr;
+        m_atBase = true;
+    }
+
+private:
+    QPainter &m_painter;
+    const QTransform m_base;
+    const FontEntry *m_font = nullptr;
+    bool m_atBase = true;
+};
 
 void drawFrame(QPainter &p, const Item &item)
 {
@@ -36,7 +77,19 @@ void drawFrame(QPainter &p, const Item &item)
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-void drawText(QPainter &p, const Item &item)
+// The width of each line in mm: as layout measured it, or measured now.
+void lineWidths(const Item &item, const FontEntry &fe, QVarLengthArray<double, 16> *widths)
+{
+    const qsizetype n = item.lines.size();
+    widths->resize(n);
+    const bool measured = item.lineWidths.size() == n;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &line = item.lines.at(i);
+        (*widths)[i] = measured ? item.lineWidths.at(i) : line.isEmpty() ? 0 : fe.width(line) * kMmPerUnit;
+    }
+}
+
+void drawText(QPainter &p, const Item &item, PaintState &state)
 {
     const FontEntry &fe = fontEntry(item.font);
     const QRectF r = item.rect;
@@ -51,6 +104,7 @@ void drawText(QPainter &p, const Item &item)
 
     if (item.underlines) {
         // ruled lines under every text line, down to the bottom of the box
+        state.toSheet();
         p.setPen(linePen(item.lineWidth * 0.5 > 0.1 ? item.lineWidth * 0.5 : 0.1, Qt::FlatCap));
         const double first = top + fe.lineHeightMm + item.lineSpacing / 2;
         for (double y = first; y <= r.bottom() + 1e-6; y += step)
@@ -59,56 +113,62 @@ void drawText(QPainter &p, const Item &item)
     if (n == 0)
         return;
 
-    const double availUnits = (r.width() - 2 * kTextPaddingX) * kUnitsPerMm;
-    QList<double> widths(n);
+    const double avail = r.width() - 2 * kTextPaddingX;
+    QVarLengthArray<double, 16> widths;
+    lineWidths(item, fe, &widths);
     bool overflow = top < r.top() - 1e-6 || top + blockHeight > r.bottom() + 1e-6;
-    for (qsizetype i = 0; i < n; ++i) {
-        widths[i] = item.lines.at(i).isEmpty() ? 0 : fe.metrics.horizontalAdvance(item.lines.at(i));
-        if (widths[i] > availUnits + 1e-3)
-            overflow = true;
-    }
+    for (qsizetype i = 0; i < n && !overflow; ++i)
+        overflow = widths[i] > avail + 1e-3 * kMmPerUnit;
 
-    p.save();
-    if (overflow)
+    // only text that does not fit is cut at the box
+    if (overflow) {
+        state.toSheet();
+        p.save();
         p.setClipRect(r, Qt::IntersectClip);
-    p.translate(r.left() + kTextPaddingX, top);
-    p.scale(kMmPerUnit, kMmPerUnit); // now in font units
-    p.setFont(fe.font);
+    }
+    // in pixels of the entry's font from the top-left corner of the text
+    const double mmPerPixel = kMmPerUnit * fe.unitsPerPixel;
+    state.toText(QPointF(r.left() + kTextPaddingX, top), mmPerPixel);
+    state.setFont(fe);
     p.setPen(Qt::black);
-    const double stepUnits = step * kUnitsPerMm;
-    const double ascent = fe.metrics.ascent();
+    const double stepPixels = step / mmPerPixel;
+    const double availPixels = avail / mmPerPixel;
+    const double ascent = fe.ascentMm / mmPerPixel;
     for (qsizetype i = 0; i < n; ++i) {
         const QString &line = item.lines.at(i);
         if (line.isEmpty())
             continue;
-        const double baseline = i * stepUnits + ascent;
+        const double baseline = i * stepPixels + ascent;
         if (item.align == HAlign::Justify && item.lineWrapped.value(i) && line.contains(QLatin1Char(' '))) {
             const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (words.size() > 1) {
                 double total = 0;
-                QList<double> ws;
+                QVarLengthArray<double, 16> ws;
                 ws.reserve(words.size());
                 for (const QString &w : words) {
                     ws.append(fe.metrics.horizontalAdvance(w));
                     total += ws.last();
                 }
-                const double gap = (availUnits - total) / (words.size() - 1);
+                const double gap = (availPixels - total) / (words.size() - 1);
                 double x = 0;
                 for (qsizetype w = 0; w < words.size(); ++w) {
                     p.drawText(QPointF(x, baseline), words.at(w));
-                    x += ws.at(w) + gap;
+                    x += ws[w] + gap;
                 }
                 continue;
             }
         }
         double x = 0;
         if (item.align == HAlign::Center)
-            x = (availUnits - widths[i]) / 2;
+            x = (avail - widths[i]) / 2 / mmPerPixel;
         else if (item.align == HAlign::Right)
-            x = availUnits - widths[i];
+            x = (avail - widths[i]) / mmPerPixel;
         p.drawText(QPointF(x, baseline), line);
     }
-    p.restore();
+    if (overflow) {
+        p.restore();
+        state.restored();
+    }
 }
 
 } // namespace
@@ -124,9 +184,11 @@ bool isTextCut(const Item &item)
     const double room = item.valign == VAlign::Center ? r.height() : r.height() - kTextPaddingY;
     if (blockHeight > room + 1e-6)
         return true;
-    const double availUnits = (r.width() - 2 * kTextPaddingX) * kUnitsPerMm;
-    for (const QString &line : item.lines)
-        if (!line.isEmpty() && fe.metrics.horizontalAdvance(line) > availUnits + 1e-3)
+    const double avail = r.width() - 2 * kTextPaddingX;
+    QVarLengthArray<double, 16> widths;
+    lineWidths(item, fe, &widths);
+    for (const double w : widths)
+        if (w > avail + 1e-3 * kMmPerUnit)
             return true;
     return false;
 }
@@ -164,15 +226,24 @@ void paintPage(QPainter &painter, const LaidOutPage &page)
     painter.scale(device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4); // sheet millimetres
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.setBrush(Qt::NoBrush);
+    PaintState state(painter);
     for (const Item &item : page.items) {
+        if (item.kind == Item::Text) {
+            drawText(painter, item, state);
+            if (!item.frame.isEmpty()) {
+                state.toSheet();
+                drawFrame(painter, item);
+            }
+            continue;
+        }
+        state.toSheet();
         switch (item.kind) {
         case Item::Background:
         case Item::Picture:
             drawPicture(painter, item.rect, item.imagePath);
+            state.restored(); // it draws between a save and a restore
             break;
         case Item::Text:
-            drawText(painter, item);
-            drawFrame(painter, item);
             break;
         case Item::Mark:
             if (item.checked)

@@ -167,6 +167,8 @@ struct Item {
     QString text;          // the resolved content
     QStringList lines;     // the content broken into the lines the paint routine draws
     QList<bool> lineWrapped; // per line: true when word wrap ended it (justified text spreads it)
+    QList<double> lineWidths; // per line: its width as drawn, mm (layout fills it; whoever changes
+                              // `lines` afterwards clears it, and the paint routine measures again)
     FontSpec font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Top;

@@ -11,18 +11,29 @@ class QPainter;
 
 namespace kiv::report::detail {
 
-// Text is measured and drawn in font units of 1/7200 inch (1/100 point), with fonts sized in
-// pixels of that unit. Pixel-sized fonts do not depend on the resolution of any device, so the
-// lines broken at layout are exactly the lines drawn on the screen, a printer or a PDF.
+// Text is measured in font units of 1/7200 inch (1/100 point): a font of S points is S * 100 units
+// high. Lengths in these units do not depend on the resolution of any device, so the lines broken at
+// layout are exactly the lines drawn on the screen, a printer or a PDF.
 constexpr double kUnitsPerPoint = 100.0;
 constexpr double kMmPerUnit = 25.4 / (72.0 * kUnitsPerPoint);
 constexpr double kUnitsPerMm = 1.0 / kMmPerUnit;
 
+// Every font is shaped and drawn at this pixel size and scaled to its size in units. Qt's FreeType
+// engine keeps the metrics of glyphs up to a few hundred pixels in its cache and loads larger ones
+// anew for every string it measures; and a multiple of 32 pixels gives the same advances (scaled)
+// as a font of S * 100 pixels for the usual sizes.
+constexpr int kFontPixels = 128;
+
 struct FontEntry {
-    QFont font;
-    QFontMetricsF metrics{QFont()};
+    QFont font;                    // kFontPixels high
+    QFontMetricsF metrics{QFont()}; // of `font`, in its pixels
+    double unitsPerPixel = 1;      // font units per pixel of `font`
+    double ascentUnits = 0;        // of the font at its size in units
     double ascentMm = 0;
-    double lineHeightMm = 0; // ascent + descent + leading
+    double lineHeightMm = 0;       // ascent + descent + leading
+
+    // The advance of a text, in font units.
+    double width(const QString &text) const { return metrics.horizontalAdvance(text) * unitsPerPixel; }
 };
 
 // The font for a template font, built once per distinct spec (GUI thread only).
