@@ -334,10 +334,14 @@ QWidget *CompanionPages::buildObHistory()
     // Middle: the histories and the pregnancies.
     QGroupBox *hpi = group(QStringLiteral("HISTORY OF PRESENT ILLNESS"), content);
     auto *hl = new QVBoxLayout(hpi);
-    hl->addWidget(memo(Ob, "HISTORYOFPRESENTILLNESS", hpi, false));
+    QWidget *hpiMemo = memo(Ob, "HISTORYOFPRESENTILLNESS", hpi, false);
+    hpiMemo->setFixedHeight(lines(hpiMemo, 4));
+    hl->addWidget(hpiMemo);
     QGroupBox *prenatal = group(QStringLiteral("PRENATAL HISTORY"), content);
     auto *pl = new QVBoxLayout(prenatal);
-    pl->addWidget(memo(Ob, "PRENATALHISTORY", prenatal, false));
+    QWidget *prenatalMemo = memo(Ob, "PRENATALHISTORY", prenatal, false);
+    prenatalMemo->setFixedHeight(lines(prenatalMemo, 3));
+    pl->addWidget(prenatalMemo);
 
     QGroupBox *history = group(QStringLiteral("OB/HISTORY:"), content);
     history->setObjectName(QStringLiteral("grpObHistory"));
@@ -373,9 +377,10 @@ QWidget *CompanionPages::buildObHistory()
     grid->setColumnStretch(6, 3);
 
     auto *middle = new QVBoxLayout;
-    middle->addWidget(hpi, 1);
-    middle->addWidget(prenatal, 1);
+    middle->addWidget(hpi);
+    middle->addWidget(prenatal);
     middle->addWidget(history);
+    middle->addStretch(1);
 
     // Right: the findings per system.
     QGroupBox *exam = group(QStringLiteral("PHYSICAL EXAMINATION"), content);
@@ -393,6 +398,7 @@ QWidget *CompanionPages::buildObHistory()
         eg->addWidget(m, row++, 1);
     }
     eg->setColumnStretch(1, 1);
+    eg->setRowStretch(row, 1);
 
     auto *layout = new QHBoxLayout(content);
     layout->addLayout(left, 0);
