@@ -797,8 +797,8 @@ void Tf_RFA::applyLocks()
         auto onSummaryPages = [this](const QWidget *w) {
             if (w == cxDBLookupComboBox1)
                 return true;
-            // the CF4's pages and the CF3's (11 and 12)
-            for (int i : {0, 1, 2, 3, 4, 5, 11, 12})
+            // the CF4's pages, the companion documents' (6 to 10) and the CF3's (11 and 12)
+            for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
                 if (m_pageHolders[i] && m_pageHolders[i]->isAncestorOf(w))
                     return true;
             return false;
@@ -807,7 +807,7 @@ void Tf_RFA::applyLocks()
             DbEditor *e = dbEditor(w);
             if (!e || e->isLocked() || w->property("readOnly").toBool())
                 continue; // already locked, or shown only (the composed history)
-            // Posted: the summary's own pages; the companion documents stay editable.
+            // Posted: the pages above; the referral pages stay editable.
             if (!m_readOnly && !onSummaryPages(w))
                 continue;
             e->setLocked(true);
