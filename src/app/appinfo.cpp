@@ -7,9 +7,15 @@ QString buildStamp()
     return QStringLiteral("0819202110000");
 }
 
+#ifndef KIV_BUILD_DATE
+#error "KIV_BUILD_DATE is set by the build (src/app/CMakeLists.txt)"
+#endif
+
 QDateTime buildDate()
 {
-    return QDateTime(QDate(2021, 8, 19), QTime(11, 0, 0, 0));
+    static const QDateTime date =
+        QDateTime::fromString(QStringLiteral(KIV_BUILD_DATE), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return date;
 }
 
 QString initialMainTitle()

@@ -7,8 +7,9 @@ namespace kiv {
 
 // The program's build identity.
 QString buildStamp();
-// The build date compared with the version server's date by the update notifier: 19 August 2021,
-// 11:00 (the stamp's digits read 10:00; the build date is one hour later).
+// The build date compared with the version server's date by the update notifier, in local time
+// to the second. It comes from the build (KIV_BUILD_DATE in src/app/CMakeLists.txt): a release
+// sets it to the date it publishes on the version service.
 QDateTime buildDate();
 
 // Window titles.

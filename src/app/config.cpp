@@ -19,7 +19,8 @@ const Key keys[] = {
     {"driver:", &AppConfig::driver},   {"odbc:", &AppConfig::odbc},
     {"port:", &AppConfig::port},       {"user:", &AppConfig::user},
     {"password:", &AppConfig::password}, {"application:", &AppConfig::application},
-    {"options:", &AppConfig::options},
+    {"options:", &AppConfig::options}, {"update:", &AppConfig::update},
+    {"updater:", &AppConfig::updater},
 };
 
 QString valueOf(const QString &line)

@@ -27,6 +27,8 @@ struct AppConfig {
     QString password;    // "password:" never shown, printed or logged
     QString application; // "application:" application name reported to the server
     QString options;     // "options:" extra ODBC connection-string options
+    QString update;      // "update:" base address of the version service (http://host[:port][/path])
+    QString updater;     // "updater:" the updater program; relative to the executable's folder
 
     static constexpr int maxValueLength = 100;
 

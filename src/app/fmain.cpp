@@ -3,13 +3,15 @@
 #include "appinfo.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "fchangelogs.h"
 #include "flogin.h"
 #include "freport.h"
 #include "frfa.h"
 #include "fusers.h"
+#include "instancechannel.h"
 #include "patientlist.h"
 #include "prompter.h"
-#include "shells.h"
+#include "updatenotifier.h"
 #include "windows.h"
 
 #include <QAction>
@@ -43,7 +45,7 @@ namespace kiv {
 
 Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, QWidget *parent)
     : QMainWindow(parent), m_dm(dm), m_prompter(prompter), m_paths(paths),
-      m_quit([](int code) { QCoreApplication::exit(code); })
+      m_quit([](int code) { QCoreApplication::exit(code); }), m_updateStep(prompter)
 {
     setObjectName(QStringLiteral("f_Main"));
     setWindowTitle(initialMainTitle());
@@ -105,6 +107,17 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     tmr_Update = new QTimer(this);
     tmr_Update->setObjectName(QStringLiteral("tmr_Update"));
     tmr_Update->setInterval(1000000);
+    m_updateNotifier = new UpdateNotifier({&dateUpdated, &exactDate, &bugsfixed, &updatelogs}, this);
+    setUpdateBalloon(new TrayBalloon(this));
+    connect(tmr_Update, &QTimer::timeout, this, &Tf_Main::tmr_UpdateTimer);
+    m_instanceChannel = new InstanceChannel(QString(), this);
+    m_instanceChannel->onCloseRequest = [this] {
+        if (closeForUpdate())
+            quit(0);
+    };
+    m_updateStep.closeInOrder = [this] { return closeForUpdate(); };
+    m_updateStep.askOthersToClose = [this] { m_instanceChannel->askOthersToClose(); };
+    m_updateStep.quit = [this] { quit(0); };
 
     connect(&m_session, &Session::changed, this, &Tf_Main::showSignedInUser);
 
@@ -146,6 +159,9 @@ void Tf_Main::FormShow()
 
     buildStamp = kiv::buildStamp();
     dateUpdated = buildDate();
+    m_updateNotifier->setServiceUrl(startup.updateService());
+    m_updateStep.setUpdater(startup.updater());
+    (void)m_instanceChannel->listen(); // logs its own failure
     tmr_Update->start();
 
     if (m_windows && m_windows->f_Login)
@@ -195,13 +211,75 @@ void Tf_Main::Users1Click()
         m_windows->f_Users->prepareAndShow();
 }
 
+QString Tf_Main::noUpdateServiceText()
+{
+    return QStringLiteral("No update service is set up for this workstation (the \"update:\" line of config.txt).");
+}
+
 void Tf_Main::SystemUpdate1Click()
 {
-    if (m_windows && m_windows->f_ChangeLogs) {
-        QWidget *w = m_windows->f_ChangeLogs;
-        w->show();
-        w->raise();
+    if (!m_updateNotifier->configured()) {
+        m_prompter.information(noUpdateServiceText());
+        return;
     }
+    if (m_systemUpdateRunning)
+        return; // the check asked for is still under way
+    m_systemUpdateRunning = true;
+    // The check runs in the background; its end leads to the follow-up.
+    m_updateNotifier->check([this](UpdateNotifier::Outcome) {
+        m_systemUpdateRunning = false;
+        TrayIcon1BalloonClick();
+    });
+}
+
+void Tf_Main::tmr_UpdateTimer()
+{
+    m_updateNotifier->check();
+}
+
+void Tf_Main::setUpdateBalloon(UpdateBalloon *balloon)
+{
+    balloon->clicked = [this] { TrayIcon1BalloonClick(); };
+    m_updateNotifier->setBalloon(balloon);
+}
+
+void Tf_Main::TrayIcon1BalloonClick()
+{
+    if (bugsfixed.isEmpty() && updatelogs.isEmpty()) {
+        SysUpdate();
+        return;
+    }
+    Tf_ChangeLogs *viewer = m_windows ? m_windows->f_ChangeLogs : nullptr;
+    if (!viewer || viewer->isVisible())
+        return;
+    if (!bugsfixed.isEmpty() && !updatelogs.isEmpty()) {
+        viewer->setHeight(Tf_ChangeLogs::fullHeight);
+        viewer->setFirstHeading(QStringLiteral("Bug Fixes"));
+        viewer->setTexts(bugsfixed, updatelogs);
+    } else if (!bugsfixed.isEmpty()) {
+        viewer->setHeight(Tf_ChangeLogs::smallHeight);
+        viewer->setFirstHeading(QStringLiteral("Bug Fixes"));
+        viewer->setTexts(bugsfixed, QString());
+    } else {
+        viewer->setHeight(Tf_ChangeLogs::smallHeight);
+        viewer->setFirstHeading(QStringLiteral("What's New"));
+        viewer->setTexts(updatelogs, QString());
+    }
+    viewer->exactDate = [this] { return exactDate; };
+    viewer->onUpdate = [this] { return SysUpdate(); };
+    viewer->exec();
+}
+
+bool Tf_Main::SysUpdate()
+{
+    return m_updateStep.run();
+}
+
+bool Tf_Main::closeForUpdate()
+{
+    if (m_windows && m_windows->f_RFA && m_windows->f_RFA->isOpen())
+        return m_windows->f_RFA->close();
+    return true;
 }
 
 void Tf_Main::closeEvent(QCloseEvent *event)

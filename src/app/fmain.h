@@ -2,6 +2,7 @@
 
 #include "session.h"
 #include "startup.h"
+#include "updatestep.h"
 
 #include <QBrush>
 #include <QDateTime>
@@ -25,7 +26,10 @@ namespace kiv {
 
 class DataModule;
 class DatasetModel;
+class InstanceChannel;
 class Prompter;
+class UpdateBalloon;
+class UpdateNotifier;
 struct Windows;
 enum class ListMode;
 namespace patientlist {
@@ -65,6 +69,21 @@ public:
     void ExitApplication1Click();
     void Users1Click();
     void SystemUpdate1Click();
+
+    // The update notifier: the check (each tick of tmr_Update), the follow-up (a click on the
+    // balloon) and the update step (the follow-up and the change-log viewer's "UPDATE").
+    void tmr_UpdateTimer();
+    void TrayIcon1BalloonClick();
+    bool SysUpdate();
+    // Closes this copy's open work in order before it ends for an update: an open clinical
+    // summary asks about unsaved entries and releases its record holder. False on Cancel.
+    bool closeForUpdate();
+    UpdateNotifier *updateNotifier() const { return m_updateNotifier; }
+    UpdateStep &updateStep() { return m_updateStep; }
+    InstanceChannel *instanceChannel() const { return m_instanceChannel; }
+    // Where the balloon goes (the notification-area icon unless a test sets another).
+    void setUpdateBalloon(UpdateBalloon *balloon);
+    static QString noUpdateServiceText();
 
     // The patient list.
     // Re-reads the list over the period with the switch, the filter entry and `text`: a period
@@ -174,6 +193,10 @@ private:
     Session m_session;
     const Windows *m_windows = nullptr;
     QuitHook m_quit;
+    UpdateNotifier *m_updateNotifier = nullptr;
+    UpdateStep m_updateStep;
+    InstanceChannel *m_instanceChannel = nullptr;
+    bool m_systemUpdateRunning = false;
     bool m_formShown = false;
     bool m_ending = false;
 };

@@ -64,6 +64,9 @@ bool StartupOp::connect(const StartupPaths &paths)
         return false;
     }
 
+    m_updateService = config.update.trimmed();
+    m_updater = config.updater.trimmed();
+
     ConnectionSettings settings;
     Result r = config.toConnection(paths.workDir, &settings);
     if (!r) {

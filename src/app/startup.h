@@ -45,6 +45,10 @@ public:
     // What the status bar shows about the connection (no secrets).
     const QString &connectionLabel() const { return m_connectionLabel; }
 
+    // The update notifier's settings as config.txt gave them (empty when it names none).
+    const QString &updateService() const { return m_updateService; }
+    const QString &updater() const { return m_updater; }
+
     static QString configMissingText();
 
 private:
@@ -54,6 +58,8 @@ private:
     Prompter &m_prompter;
     QString m_companyName;
     QString m_connectionLabel;
+    QString m_updateService;
+    QString m_updater;
 };
 
 } // namespace kiv

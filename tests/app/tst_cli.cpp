@@ -1,5 +1,6 @@
 // The command line: its modes and their errors, and printing and exporting CF4s without the window
 // through the real program.
+#include "appinfo.h"
 #include "cli.h"
 #include "testdb.h"
 
@@ -145,7 +146,8 @@ private slots:
         const Run version = kiv({"--version"});
         QCOMPARE(version.exitCode, 0);
         QVERIFY(version.out.startsWith(QStringLiteral("kiv ")));
-        QVERIFY(version.out.contains(QStringLiteral("2021-08-19")));
+        QVERIFY(buildDate().isValid()); // the build's date, not a fixed one
+        QVERIFY(version.out.contains(buildDate().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     }
 
     // A command line the program does not understand prints the usage and ends with 2; no window.
@@ -195,6 +197,45 @@ private slots:
         QVERIFY(info.waitForFinished(30000));
         QVERIFY2(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("612 x 1008 pts")),
                  "not legal paper");
+    }
+
+    // The referral form and letter as PDF: the stored records and the listed diagnoses.
+    void printsReferralsAsPdf_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("refform") << "refform"
+                                 << QStringList{"MARIANO GENERAL HOSPITAL", "J18.9", "PNEUMONIA, UNSPECIFIED", "A90",
+                                                "DENGUE FEVER", "NEEDS ICU", "Patient Information"};
+        QTest::newRow("refletter") << "refletter"
+                                   << QStringList{"REFFERAL LETTER", "MARIANO GENERAL HOSPITAL", "NEEDS ICU",
+                                                  "HIGH GRADE FEVER FOR 4 DAYS", "NOTED BY:"};
+    }
+    void printsReferralsAsPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QFETCH(QString, document);
+        QFETCH(QStringList, expected);
+        t->insert("HIS_REFFERALFORM", {{"HOSPRECID", posted}, {"RHCIHCI", "MARIANO GENERAL HOSPITAL"},
+                                       {"PIREFERRALREASON", "NEEDS ICU"}});
+        t->insert("HIS_REFFERALLETTER", {{"HOSPRECID", posted}, {"REFFEREDTO", "MARIANO GENERAL HOSPITAL"},
+                                         {"REASONFORREFFERAL", "NEEDS ICU"},
+                                         {"HISTORYOFPRESENTILLNESS", "HIGH GRADE FEVER FOR 4 DAYS"}});
+        t->insert("HIS_ICDRECORD", {{"HOSPITALRECORDID", posted}, {"CODE", "J18.9"},
+                                    {"DESCRIPTION", "PNEUMONIA, UNSPECIFIED"}, {"CANCELLED", "N"}});
+        t->insert("HIS_ICDRECORD", {{"HOSPITALRECORDID", posted}, {"CODE", "A90"}, {"DESCRIPTION", "DENGUE FEVER"},
+                                    {"CANCELLED", "N"}});
+        t->insert("HIS_ICDRECORD", {{"HOSPITALRECORDID", posted}, {"CODE", "Z99.9"}, {"DESCRIPTION", "REMOVED ONE"},
+                                    {"CANCELLED", "Y"}});
+        const QString pdf = path(document + QStringLiteral(".pdf"));
+        const Run r = kiv({"--print", document, "--admission", QString::number(posted), "--pdf", pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString text = pdfText(pdf);
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e));
+        QVERIFY(!text.contains(QStringLiteral("REMOVED ONE")));
+        QCOMPARE(text.count(QLatin1Char('\f')), 1); // one page
     }
 
     void printErrors_data()

@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(main->windowTitle(),
                  QStringLiteral("SAN ROQUE GENERAL HOSPITAL Sorwen CF4 Template V1.02 Build 0819202110000"));
         QCOMPARE(main->buildStamp, QStringLiteral("0819202110000"));
-        QCOMPARE(main->dateUpdated, QDateTime(QDate(2021, 8, 19), QTime(11, 0)));
+        QVERIFY(buildDate().isValid()); // from the build
+        QCOMPARE(main->dateUpdated, buildDate());
         QVERIFY(main->tmr_Update->isActive());
         QCOMPARE(main->tmr_Update->interval(), 1000000);
         QCOMPARE(main->statusPanel2->text(), QStringLiteral("User : ANN ADMIN"));
