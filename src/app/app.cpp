@@ -15,10 +15,13 @@
 #include "cf3.h"
 #include "cf3pages.h"
 #include "fcharges.h"
+#include "fbrwicd.h"
 #include "freport.h"
 #include "preview.h"
 #include "printing.h"
 #include "prompter.h"
+#include "referral.h"
+#include "referralpages.h"
 #include "drugspage.h"
 #include "ffreq.h"
 #include "fmeds.h"
@@ -60,7 +63,7 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_Charges = new Tf_Charges(*m_dm, prompter, owner);
     w.f_ChangeLogs = new Tf_ChangeLogs(owner);
     w.f_UnpostRemarks = new Tf_UnpostRemarks(*m_dm, session, prompter, owner);
-    w.f_brwICD = new Tf_brwICD(owner);
+    w.f_brwICD = new Tf_brwICD(*m_dm, prompter, owner);
     w.f_Main->setWindows(&m_windows);
     wireSummaryWindow(prompter);
 
@@ -182,11 +185,44 @@ void App::wireSummaryWindow(Prompter &prompter)
             break;
         }
     };
-    rfa.printDocument = [this, &rfa, documents, &prompter](int document) {
+    // The referral documents: pages 13 and 14, the diagnosis list and the ICD browser.
+    auto referrals = std::make_shared<Referrals>(*dm, prompter);
+    referrals->currentAdmission = [&rfa] { return rfa.refid; };
+    referrals->userId = [main] { return qint64(main->userid()); };
+    referrals->physicianOnDuty = [&rfa] { return rfa.cxDBLookupComboBox1->currentText(); };
+    Tf_brwICD *icdBrowser = w.f_brwICD;
+    referrals->chooseIcd = [icdBrowser] {
+        icdBrowser->setWindowTitle(QStringLiteral("Select ICD"));
+        IcdChoice c;
+        c.ok = icdBrowser->exec() == QDialog::Accepted;
+        c.id = icdBrowser->selectedId();
+        c.hasRow = !c.id.isNull();
+        c.code = icdBrowser->selectedCode();
+        c.description = icdBrowser->selectedDescription();
+        return c;
+    };
+    auto *referralPages = new ReferralPages(*dm, *referrals, &rfa);
+    referralPages->isLocked = [&rfa] { return rfa.isReadOnly(); };
+    rfa.setPageContent(13, referralPages->page(13));
+    rfa.setPageContent(14, referralPages->page(14));
+    rfa.prepareReferral = [referrals](int document) {
+        if (document == Tf_RFA::ReferralForm)
+            referrals->fillForm();
+        else if (document == Tf_RFA::ReferralLetter)
+            referrals->fillLetter();
+    };
+    rfa.reloadReferrals = [referrals, &prompter] {
+        const Result r = referrals->GETREFFERALRECORD();
+        if (!r)
+            prompter.error(r.message());
+    };
+    rfa.printDocument = [this, &rfa, documents, referrals, &prompter](int document) {
         const bool companionDocument = document >= Tf_RFA::DischargeSummary && document <= Tf_RFA::ObHistory;
         // A companion document prints what is stored: its entries are stored first; when that
-        // fails (and says why), nothing prints.
+        // fails (and says why), nothing prints. The referral letter likewise.
         if (companionDocument && !rfa.isReadOnly() && !documents->SaveForms(document))
+            return;
+        if (document == Tf_RFA::ReferralLetter && !rfa.isReadOnly() && !referrals->storeLetter())
             return;
         m_print->print(document, rfa.refid);
         if (document == Tf_RFA::DischargeSummary) {
@@ -195,7 +231,10 @@ void App::wireSummaryWindow(Prompter &prompter)
                 prompter.error(r.message());
         }
     };
-    rfa.loadDocuments = [reportWindow] { (void)reportWindow->resetMedicine(); };
+    rfa.loadDocuments = [reportWindow, referrals] {
+        (void)reportWindow->resetMedicine();
+        referrals->load();
+    };
 
     rfa.admissionShown = [orders, drugs, main](qint64 id, bool discharged) {
         orders->setRefid(id);

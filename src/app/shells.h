@@ -18,7 +18,6 @@ public:
         explicit Class(QWidget *parent = nullptr) : ShellWindow(QStringLiteral(object), QStringLiteral(title), parent) {} \
     };
 
-KIV_SHELL_WINDOW(Tf_brwICD, "f_brwICD", "Select ICD")
 
 #undef KIV_SHELL_WINDOW
 

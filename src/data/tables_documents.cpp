@@ -462,6 +462,8 @@ QList<QPair<QString, QString>> documentIndexDefs()
         ix("HIS_REFFERALLETTER", "HOSPRECID"),
         ix("HIS_REFFERALFORM", "HOSPRECID"),
         ix("HIS_ICDRECORD", "HOSPITALRECORDID, CANCELLED"),
+        // The ICD browser lists the catalogue in code order.
+        ix("HIS_ICDCODE", "CODE"),
         // Orders and the drugs record of an admission; the drugs record also by item.
         ix("HIS_DOCTORSORDER", "HOSPITALRECNO, CANCELLED"),
         ix("HIS_PHICDRUGS", "HOSPID, INVID"),

@@ -13,8 +13,8 @@ namespace {
 
 const char *const kRefFormFields =
     "DATEOFREFFERAL:string(55), TIMEOFREFFERAL:string(55), HCINAME:string(255), ACCREDITATIONNO:string(55), "
-    "ADDRESSOFHCI:string(255), PATIENTNAME:string(55), DOB:string(55), AGE:string(55), DIAGNOSIS:string(255), "
-    "ICD10CODE:string(255), REASONFORREFFERAL:string(255), DATEOFRECEIPT:string(55), TIMEOFRECEIPT:string(55), "
+    "ADDRESSOFHCI:string(255), PATIENTNAME:string(55), DOB:string(55), AGE:string(55), DIAGNOSIS:string(8000), "
+    "ICD10CODE:string(8000), REASONFORREFFERAL:string(255), DATEOFRECEIPT:string(55), TIMEOFRECEIPT:string(55), "
     "RHCIHCI:string(255), RHCIACCREDITATION:string(55), RHCIADDRESSOFHCI:string(55), "
     "RHCIRECEIVINGPHYSICIAN:string(55), RHCINURSEONDUTY:string(55), ATNDGPHYSICIAN:string(55)";
 

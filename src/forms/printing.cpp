@@ -7,6 +7,7 @@
 #include "freport.h"
 #include "medicinerecord.h"
 #include "prompter.h"
+#include "referral.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,8 @@ const PrintDocument kDocuments[] = {
     {4, "pcr", "patient's clinical record", "frp_PCR", true},
     {5, "ob", "OB history and PE", "frp_OB", true},
     {6, "cf3", "CF3", "frp_CF3", true},
-    {7, "refform", "referral form", "frp_RefForm", false},
-    {8, "refletter", "referral letter", "frp_RefLetter", false},
+    {7, "refform", "referral form", "frp_RefForm", true},
+    {8, "refletter", "referral letter", "frp_RefLetter", true},
 };
 
 // The companion documents of an admission, one row each.
@@ -128,6 +129,12 @@ Result DocumentPrinter::prepare(int document, qint64 refid, report::Report *out)
     case 4:
         r = companionprint::clinicalRecord(m_dm);
         break;
+    case 7:
+        r = Referrals::refForm(m_dm, m_report);
+        break;
+    case 8:
+        r = Referrals::refLetter(m_report, refid);
+        break;
     default:
         break;
     }
@@ -167,6 +174,12 @@ void PrintAction::print(int document, qint64 refid)
         const QStringList cut = Cf3Print::cutFields(laidOut);
         if (!cut.isEmpty())
             m_prompter.warning(Cf3Print::cutFieldsWarning(cut));
+    }
+    if (document == 7) {
+        // Diagnoses that do not fit the form's diagnosis block are named before the preview.
+        const QStringList cut = referral::cutDiagnoses(laidOut);
+        if (!cut.isEmpty())
+            m_prompter.warning(referral::cutDiagnosesWarning(cut));
     }
     if (preview)
         preview(laidOut, QLatin1String(doc->templateName));
@@ -209,6 +222,10 @@ Result loadAdmissionForPrint(DataModule &dm, qint64 id)
             return r;
         r = reopenWith(dm.ds(QLatin1String(name)), QStringLiteral("WHERE HOSPRECID = ?"), {id});
     }
+    if (r)
+        r = loadReferralRecords(dm, id);
+    if (r)
+        r = loadDiagnoses(dm, id);
     if (!r)
         return r;
     MedicineRecord meds(dm, nullptr);

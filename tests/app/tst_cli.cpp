@@ -199,6 +199,45 @@ private slots:
                  "not legal paper");
     }
 
+    // The referral form and letter as PDF: the stored records and the listed diagnoses.
+    void printsReferralsAsPdf_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("refform") << "refform"
+                                 << QStringList{"MARIANO GENERAL HOSPITAL", "J18.9", "PNEUMONIA, UNSPECIFIED", "A90",
+                                                "DENGUE FEVER", "NEEDS ICU", "Patient Information"};
+        QTest::newRow("refletter") << "refletter"
+                                   << QStringList{"REFFERAL LETTER", "MARIANO GENERAL HOSPITAL", "NEEDS ICU",
+                                                  "HIGH GRADE FEVER FOR 4 DAYS", "NOTED BY:"};
+    }
+    void printsReferralsAsPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QFETCH(QString, document);
+        QFETCH(QStringList, expected);
+        t->insert("HIS_REFFERALFORM", {{"HOSPRECID", posted}, {"RHCIHCI", "MARIANO GENERAL HOSPITAL"},
+                                       {"PIREFERRALREASON", "NEEDS ICU"}});
+        t->insert("HIS_REFFERALLETTER", {{"HOSPRECID", posted}, {"REFFEREDTO", "MARIANO GENERAL HOSPITAL"},
+                                         {"REASONFORREFFERAL", "NEEDS ICU"},
+                                         {"HISTORYOFPRESENTILLNESS", "HIGH GRADE FEVER FOR 4 DAYS"}});
+        t->insert("HIS_ICDRECORD", {{"HOSPITALRECORDID", posted}, {"CODE", "J18.9"},
+                                    {"DESCRIPTION", "PNEUMONIA, UNSPECIFIED"}, {"CANCELLED", "N"}});
+        t->insert("HIS_ICDRECORD", {{"HOSPITALRECORDID", posted}, {"CODE", "A90"}, {"DESCRIPTION", "DENGUE FEVER"},
+                                    {"CANCELLED", "N"}});
+        t->insert("HIS_ICDRECORD", {{"HOSPITALRECORDID", posted}, {"CODE", "Z99.9"}, {"DESCRIPTION", "REMOVED ONE"},
+                                    {"CANCELLED", "Y"}});
+        const QString pdf = path(document + QStringLiteral(".pdf"));
+        const Run r = kiv({"--print", document, "--admission", QString::number(posted), "--pdf", pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString text = pdfText(pdf);
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e));
+        QVERIFY(!text.contains(QStringLiteral("REMOVED ONE")));
+        QCOMPARE(text.count(QLatin1Char('\f')), 1); // one page
+    }
+
     void printErrors_data()
     {
         QTest::addColumn<QString>("which");

@@ -1,0 +1,129 @@
+#pragma once
+
+// The two referral documents of an admission and its diagnosis list: the referral form
+// (qry_refForm, HIS_REFFERALFORM), the referral letter (qry_refLetter, HIS_REFFERALLETTER) and the
+// admission's diagnoses as ICD records (qry_icdrecord, HIS_ICDRECORD). One record per admission and
+// document: the first row found for the admission is the one worked on.
+//
+// Diagnoses are written at once by the add and remove steps (rows are marked cancelled, never
+// deleted). The form and the letter are stored by the clinical summary's Save button; printing the
+// letter stores it first (storeLetter), so what prints is what the page shows.
+
+#include "report.h"
+#include "result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace kiv {
+
+class DataModule;
+class Dataset;
+class Prompter;
+class Tf_Report;
+
+namespace referral {
+
+// One section of the letter's examination table.
+struct ExamFinding {
+    const char *column;
+    const char *label;
+};
+struct ExamSection {
+    const char *heading;
+    const char *normalColumn;
+    QList<ExamFinding> findings;
+    const char *othersColumn;
+};
+const QList<ExamSection> &letterExaminationTable();
+// The letter's physical examination composed from a stored clinical summary row: one line per
+// section, "Essentially Normal" when its normal box is ticked (its Others text is then left out).
+QString physicalExaminationText(const Dataset &rfa);
+
+// The print texts of the diagnosis list: each row adds a line break, a blank and its text, so both
+// columns begin with an empty line and list the diagnoses in the same lines.
+struct DiagnosisColumns {
+    QString codes;
+    QString descriptions;
+};
+DiagnosisColumns diagnosisColumns(const QStringList &codes, const QStringList &descriptions);
+
+// The diagnoses of a laid-out referral form that do not print whole: lines wider than the diagnosis
+// column and lines below its bottom (the block holds a fixed number of lines). Empty when all fit.
+QStringList cutDiagnoses(const report::Report &laidOut);
+QString cutDiagnosesWarning(const QStringList &diagnoses);
+
+} // namespace referral
+
+// A catalogue row chosen in the ICD browser.
+struct IcdChoice {
+    bool ok = false;     // the browser closed with OK
+    bool hasRow = false; // ... and a catalogue row was selected
+    QVariant id;
+    QString code;
+    QString description;
+};
+
+// The admission's referral form and letter (GETREFFERALRECORD) and its diagnosis list
+// (GETICDRECORD), as printing without the window needs them.
+Result loadReferralRecords(DataModule &dm, qint64 admission);
+Result loadDiagnoses(DataModule &dm, qint64 admission);
+
+class Referrals {
+public:
+    Referrals(DataModule &dm, Prompter &prompter);
+
+    // What the rest of the program supplies.
+    std::function<qint64()> currentAdmission;        // refid
+    std::function<qint64()> userId;                  // userid
+    std::function<QString()> physicianOnDuty;        // text of the header's physician-on-duty lookup
+    std::function<IcdChoice()> chooseIcd;            // the ICD browser, captioned "Select ICD", modal
+    std::function<QDateTime()> serverNow;            // the server time (the data module's when unset)
+
+    // GETREFFERALRECORD: the admission's referral form and letter, each in edit mode (a new, not yet
+    // stored row when the admission has none).
+    Result GETREFFERALRECORD();
+    // REFERRALUI: tb_gender, the hospital's own row.
+    Result REFERRALUI();
+    // GETICDRECORD: the admission's diagnoses that are not cancelled.
+    Result GETICDRECORD();
+    // All three, as the clinical summary window does on showing; a failure is told.
+    void load();
+
+    // The automatic fields of the form (REFFERALFORM1Click) and of the letter (REFFERALLETTER1Click).
+    // Nothing is stored.
+    void fillForm();
+    void fillLetter();
+
+    // btnAddClick: the browser, the duplicate check, the new row written at once.
+    void btnAddClick();
+    // btnDeleteClick: the diagnosis with that ID marked cancelled after the confirmation.
+    void btnDeleteClick(const QVariant &diagnosisId);
+
+    // cxButton20Click: asks "Copy into from CF4?" and copies on Yes.
+    void cxButton20Click();
+    // SaveToREFLETTER: fills the letter's clinical sections from the stored clinical summary, the
+    // doctor's orders and the drugs record on screen. Nothing is stored.
+    void SaveToREFLETTER(bool copy);
+
+    // Stores the letter on the page when it is being edited (creator columns, one transaction) and
+    // reads both records again. A failure is told and the entries stay on the page.
+    Result storeLetter();
+
+    // Print preparations: tb_refForm from the form on screen and the diagnosis list; the report
+    // window's brw_refLetter with the admission's stored letter.
+    static Result refForm(DataModule &dm, Tf_Report &report);
+    static Result refLetter(Tf_Report &report, qint64 admission);
+
+private:
+    QDateTime now();
+    Result reportError(const Result &r);
+
+    DataModule &m_dm;
+    Prompter &m_prompter;
+};
+
+} // namespace kiv
