@@ -3,6 +3,7 @@
 #include "cf4pages.h"
 #include "datamodule.h"
 #include "fmain.h"
+#include "instancechannel.h"
 #include "fprogress.h"
 #include "frfa.h"
 #include "progress.h"
@@ -412,6 +413,53 @@ private slots:
         QVERIFY(t->exec("DROP TABLE HIS_PHICCF3"));
         QVERIFY(!openPatientRecord(op, form, id).ok);
         QVERIFY(!form.isVisible());
+    }
+
+    // Another copy's request to close for an update (the update step's close in this copy runs
+    // the same way): the open summary asks about its unsaved entries; Cancel keeps the program
+    // and the summary open, Yes and No close it in order, release its holder and end.
+    void closeRequestForUpdateClosesTheSummaryInOrder_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes: saved, program ends") << 1;
+        QTest::newRow("No: dropped, program ends") << 0;
+        QTest::newRow("Cancel: nothing closes") << -1;
+    }
+    void closeRequestForUpdateClosesTheSummaryInOrder()
+    {
+        QFETCH(int, answer);
+        summary(admitted, {{"HISTORYOFPRESENTILLNESS", "FEVER"}});
+        Dataset &list = ds("brw_IpdList");
+        QVERIFY(list.setSlot("WHERE D.ID IN (?)", {admitted}).ok());
+        QVERIFY(list.open().ok());
+        Ward ward(dm(), *session, *prompter, me);
+        QList<int> quits;
+        ward.main.setQuitHook([&quits](int code) { quits << code; });
+        ward.open(list, admitted);
+        QVERIFY(ward.form.isOpen());
+        auto *hpi = qobject_cast<QPlainTextEdit *>(ward.form.cf4Pages().editor("HISTORYOFPRESENTILLNESS"));
+        QVERIFY(hpi);
+        hpi->setPlainText("COUGH"); // typed, not saved
+        prompter->clear();
+        prompter->answer(answer);
+
+        QVERIFY(ward.main.instanceChannel()->onCloseRequest);
+        ward.main.instanceChannel()->onCloseRequest();
+
+        QCOMPARE(prompter->log().value(0).text, Tf_RFA::unsavedEditsQuestion());
+        if (answer < 0) {
+            QVERIFY(quits.isEmpty());
+            QVERIFY(ward.form.isOpen());
+            QCOMPARE(hpi->toPlainText(), QString("COUGH"));
+            QCOMPARE(holderOf(admitted), me);
+            return;
+        }
+        QCOMPARE(quits, QList<int>{0});
+        QVERIFY(!ward.form.isOpen());
+        QCOMPARE(holderOf(admitted), 0);
+        QCOMPARE(t->scalar("SELECT HISTORYOFPRESENTILLNESS FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?", {admitted})
+                     .toString(),
+                 QString(answer == 1 ? "COUGH" : "FEVER"));
     }
 
     // Opening another admission while one is open in the summary window closes the first in
