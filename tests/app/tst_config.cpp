@@ -65,6 +65,18 @@ private slots:
         QCOMPARE(c.options, QStringLiteral("TDS_Version=7.4;Encrypt=no;"));
     }
 
+    // The update notifier's two keys: "updater:" does not count as "update:" and the other way round.
+    void updateKeys()
+    {
+        AppConfig c;
+        c.apply(QStringLiteral("updater: tools/Updater.exe\n"));
+        QCOMPARE(c.updater, QStringLiteral("tools/Updater.exe"));
+        QCOMPARE(c.update, QString());
+        c.apply(QStringLiteral("update: http://versions.hospital.local:8080/\n"));
+        QCOMPARE(c.update, QStringLiteral("http://versions.hospital.local:8080/"));
+        QCOMPARE(c.updater, QStringLiteral("tools/Updater.exe"));
+    }
+
     // The installation's defaults come from the file beside the program; config.txt overrides
     // them key by key, and one with only server: and db: still means SQL Server.
     void defaultsFileThenConfigTxt()
