@@ -225,10 +225,13 @@ void Tf_Main::SystemUpdate1Click()
     if (m_systemUpdateRunning)
         return; // the check asked for is still under way
     m_systemUpdateRunning = true;
-    // The check runs in the background; its end leads to the follow-up.
+    // The check runs in the background; its end leads to the follow-up (from the event loop, not
+    // from inside the network reply's handler, since the follow-up may show a modal window).
     m_updateNotifier->check([this](UpdateNotifier::Outcome) {
-        m_systemUpdateRunning = false;
-        TrayIcon1BalloonClick();
+        QMetaObject::invokeMethod(this, [this] {
+            m_systemUpdateRunning = false;
+            TrayIcon1BalloonClick();
+        }, Qt::QueuedConnection);
     });
 }
 
