@@ -158,6 +158,14 @@ const FontEntry &fontEntry(const FontSpec &spec)
     return ref;
 }
 
+std::shared_ptr<ShapedText> newShapedText()
+{
+    return std::shared_ptr<ShapedText>(new ShapedText, [](ShapedText *shaped) {
+        if (QCoreApplication::instance())
+            delete shaped;
+    });
+}
+
 } // namespace detail
 
 } // namespace kiv::report

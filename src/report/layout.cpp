@@ -2,7 +2,6 @@
 #include "report_p.h"
 
 #include <QTextLayout>
-#include <QVarLengthArray>
 
 namespace kiv::report {
 
@@ -54,6 +53,136 @@ struct BandInstance {
     double height = 0;
 };
 
+// Breaks texts into the lines that are drawn; with wrap, at word boundaries within the width (a
+// word longer than the width is broken where it must). Measures each line and keeps the shaped
+// lines for painting. A paragraph that comes again in the same font (a column's repeated values,
+// a band's fixed captions) is shaped once per layout.
+class LineBreaker {
+public:
+    void breakLines(Item *item, const FontEntry &fe, bool wrap);
+
+private:
+    // A paragraph laid out on lines of one width.
+    struct Broken {
+        std::shared_ptr<QTextLayout> layout;
+        QStringList lines;    // without the blanks that end a wrapped line
+        QList<double> widths; // pixels of the font
+    };
+    struct Paragraph {
+        double natural = 0;                 // its advance on one line, trailing blanks included (pixels)
+        std::shared_ptr<QTextLayout> whole; // laid out on one line; null until needed
+        QHash<double, Broken> wrapped;      // by the width it was broken at
+    };
+    static std::shared_ptr<QTextLayout> newLayout(const QString &para, const FontEntry &fe);
+    static Broken broken(std::shared_ptr<QTextLayout> layout, double width);
+
+    QHash<const FontEntry *, QHash<QString, Paragraph>> m_paragraphs;
+};
+
+std::shared_ptr<QTextLayout> LineBreaker::newLayout(const QString &para, const FontEntry &fe)
+{
+    auto tl = std::make_shared<QTextLayout>(para, fe.font);
+    tl->setCacheEnabled(true); // keep the glyphs for painting
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight); // as the paint routine's painter draws text
+    tl->setTextOption(option);
+    return tl;
+}
+
+// Lays out the rest of a layout whose first line has been created (or none) on lines of the width.
+LineBreaker::Broken LineBreaker::broken(std::shared_ptr<QTextLayout> layout, double width)
+{
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine())
+        line.setLineWidth(width);
+    layout->endLayout();
+    Broken b;
+    const QString &para = layout->text();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qsizetype start = line.textStart();
+        qsizetype end = start + line.textLength();
+        while (end > start && para.at(end - 1).isSpace())
+            --end;
+        b.lines.append(para.mid(start, end - start));
+        b.widths.append(end > start ? line.naturalTextWidth() : 0);
+    }
+    b.layout = std::move(layout);
+    return b;
+}
+
+void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
+{
+    if (item->text.isEmpty())
+        return;
+    // in pixels of the entry's font
+    const double width = qMax(1.0, (item->rect.width() - 2 * kTextPaddingX) * kUnitsPerMm) / fe.unitsPerPixel;
+    const double mmPerPixel = fe.unitsPerPixel * kMmPerUnit;
+    const std::shared_ptr<ShapedText> shaped = newShapedText();
+    auto add = [&](const QString &line, double pixels, bool wrapped, ShapedText::Line at) {
+        item->lines.append(line);
+        item->lineWrapped.append(wrapped);
+        item->lineWidths.append(pixels * mmPerPixel);
+        shaped->lineAt.append(at);
+    };
+    QHash<QString, Paragraph> &known = m_paragraphs[&fe];
+    const auto addParagraph = [&](const QString &para) {
+        if (para.isEmpty()) {
+            add(para, 0, false, {});
+            return;
+        }
+        auto it = known.find(para);
+        if (it == known.end()) {
+            // the whole paragraph on one line first: its advance, trailing blanks included; a
+            // paragraph too wide is then broken in the same layout, so it is shaped once
+            std::shared_ptr<QTextLayout> tl = newLayout(para, fe);
+            tl->beginLayout();
+            QTextLine first = tl->createLine();
+            first.setLineWidth(1e9); // bounded to the largest width a line takes
+            Paragraph p;
+            p.natural = first.horizontalAdvance();
+            if (!wrap || p.natural <= width) {
+                tl->endLayout();
+                p.whole = std::move(tl);
+            } else {
+                first.setLineWidth(width);
+                p.wrapped.insert(width, broken(std::move(tl), width));
+            }
+            it = known.insert(para, std::move(p));
+        }
+        Paragraph &p = *it;
+        const int index = int(shaped->paragraphs.size());
+        if (!wrap || p.natural <= width) {
+            if (!p.whole) {
+                p.whole = newLayout(para, fe);
+                p.whole->beginLayout();
+                p.whole->createLine().setLineWidth(1e9);
+                p.whole->endLayout();
+            }
+            shaped->paragraphs.push_back(p.whole);
+            add(para, p.natural, false, {index, 0});
+            return;
+        }
+        auto b = p.wrapped.find(width);
+        if (b == p.wrapped.end()) {
+            std::shared_ptr<QTextLayout> tl = newLayout(para, fe);
+            tl->beginLayout();
+            b = p.wrapped.insert(width, broken(std::move(tl), width));
+        }
+        shaped->paragraphs.push_back(b->layout);
+        const qsizetype n = b->lines.size();
+        for (qsizetype i = 0; i < n; ++i)
+            add(b->lines.at(i), b->widths.at(i), i + 1 < n, {index, int(i)});
+    };
+    if (!item->text.contains(QLatin1Char('\n')))
+        addParagraph(item->text);
+    else
+        for (const QString &para : item->text.split(QLatin1Char('\n')))
+            addParagraph(para);
+    shaped->lines = item->lines;
+    item->shaped = shaped;
+}
+
 class Engine {
 public:
     Engine(const DataSources &sources, const LayoutOptions &options)
@@ -77,6 +206,7 @@ private:
     const DataSources &m_sources;
     const LayoutOptions &m_options;
     const QString m_date;
+    mutable LineBreaker m_lines;
 };
 
 CompiledObject Engine::compile(const TemplateObject &obj)
@@ -131,63 +261,6 @@ QString Engine::fieldText(DataSource *source, const QString &field, const Contex
     return source->text(row, field);
 }
 
-// Breaks a text into the lines that are drawn; with wrap, at word boundaries within the width
-// (a word longer than the width is broken where it must). Measures each line as it goes.
-void breakLines(Item *item, const FontEntry &fe, bool wrap)
-{
-    if (item->text.isEmpty())
-        return;
-    // in pixels of the entry's font
-    const double width = qMax(1.0, (item->rect.width() - 2 * kTextPaddingX) * kUnitsPerMm) / fe.unitsPerPixel;
-    const double mmPerPixel = fe.unitsPerPixel * kMmPerUnit;
-    auto add = [item, mmPerPixel](QString line, double pixels, bool wrapped) {
-        item->lines.append(std::move(line));
-        item->lineWrapped.append(wrapped);
-        item->lineWidths.append(pixels * mmPerPixel);
-    };
-    const auto addParagraph = [&](const QString &para) {
-        if (para.isEmpty()) {
-            add(para, 0, false);
-            return;
-        }
-        const double natural = fe.metrics.horizontalAdvance(para);
-        if (!wrap || natural <= width) {
-            add(para, natural, false);
-            return;
-        }
-        QTextLayout tl(para, fe.font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        tl.setTextOption(option);
-        tl.beginLayout();
-        struct Span {
-            int start, length;
-            double width;
-        };
-        QVarLengthArray<Span, 8> spans;
-        for (;;) {
-            QTextLine line = tl.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            spans.append({line.textStart(), line.textLength(), line.naturalTextWidth()});
-        }
-        tl.endLayout();
-        for (qsizetype i = 0; i < spans.size(); ++i) {
-            qsizetype end = spans[i].start + spans[i].length;
-            while (end > spans[i].start && para.at(end - 1).isSpace())
-                --end;
-            add(para.mid(spans[i].start, end - spans[i].start), spans[i].width, i + 1 < spans.size());
-        }
-    };
-    if (!item->text.contains(QLatin1Char('\n'))) {
-        addParagraph(item->text);
-        return;
-    }
-    for (const QString &para : item->text.split(QLatin1Char('\n')))
-        addParagraph(para);
-}
-
 double textHeight(const Item &item, const FontEntry &fe)
 {
     const qsizetype n = item.lines.size();
@@ -231,7 +304,7 @@ Item Engine::makeItem(const CompiledObject &co, const Context &ctx) const
             text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         }
         item.text = std::move(text);
-        breakLines(&item, *co.font, obj.wordWrap);
+        m_lines.breakLines(&item, *co.font, obj.wordWrap);
         if (obj.stretch != Stretch::Fixed)
             item.rect.setHeight(qMax(obj.rect.height(), textHeight(item, *co.font)));
         break;

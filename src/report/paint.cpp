@@ -129,8 +129,8 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
     // in pixels of the entry's font from the top-left corner of the text
     const double mmPerPixel = kMmPerUnit * fe.unitsPerPixel;
     state.toText(QPointF(r.left() + kTextPaddingX, top), mmPerPixel);
-    state.setFont(fe);
     p.setPen(Qt::black);
+    const ShapedText *shaped = item.shaped && item.shaped->lines == item.lines ? item.shaped.get() : nullptr;
     const double stepPixels = step / mmPerPixel;
     const double availPixels = avail / mmPerPixel;
     const double ascent = fe.ascentMm / mmPerPixel;
@@ -150,6 +150,7 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
                     total += ws.last();
                 }
                 const double gap = (availPixels - total) / (words.size() - 1);
+                state.setFont(fe);
                 double x = 0;
                 for (qsizetype w = 0; w < words.size(); ++w) {
                     p.drawText(QPointF(x, baseline), words.at(w));
@@ -163,6 +164,13 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
             x = (avail - widths[i]) / 2 / mmPerPixel;
         else if (item.align == HAlign::Right)
             x = (avail - widths[i]) / mmPerPixel;
+        if (shaped && shaped->lineAt.at(i).paragraph >= 0) {
+            const ShapedText::Line at = shaped->lineAt.at(i);
+            const QTextLine shapedLine = shaped->paragraphs[at.paragraph]->lineAt(at.line);
+            shapedLine.draw(&p, QPointF(x - shapedLine.x(), baseline - shapedLine.y() - shapedLine.ascent()));
+            continue;
+        }
+        state.setFont(fe);
         p.drawText(QPointF(x, baseline), line);
     }
     if (overflow) {

@@ -24,6 +24,10 @@ class QPrinter;
 
 namespace kiv::report {
 
+namespace detail {
+struct ShapedText;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Data
 
@@ -169,6 +173,8 @@ struct Item {
     QList<bool> lineWrapped; // per line: true when word wrap ended it (justified text spreads it)
     QList<double> lineWidths; // per line: its width as drawn, mm (layout fills it; whoever changes
                               // `lines` afterwards clears it, and the paint routine measures again)
+    std::shared_ptr<const detail::ShapedText> shaped; // the lines as layout shaped them (engine's own;
+                                                      // not used once `lines` differ from them)
     FontSpec font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Top;

@@ -6,6 +6,10 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -38,6 +42,21 @@ struct FontEntry {
 
 // The font for a template font, built once per distinct spec (GUI thread only).
 const FontEntry &fontEntry(const FontSpec &spec);
+
+// The lines of a text item as layout shaped them, so that painting draws the glyphs found then
+// instead of shaping every line again.
+struct ShapedText {
+    QStringList lines; // the item's lines they were shaped for
+    std::vector<std::shared_ptr<const QTextLayout>> paragraphs; // may be shared with other items
+    struct Line {
+        int paragraph = -1; // -1: an empty line
+        int line = -1;      // in that paragraph's layout
+    };
+    QList<Line> lineAt; // per item line
+};
+// A new, empty ShapedText. It is not freed once the application object is gone (its fonts must
+// not outlive it).
+std::shared_ptr<ShapedText> newShapedText();
 
 // One piece of a text: fixed text, a field binding or today's date.
 struct Token {
