@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "dialogpanel.h"
 #include "prompter.h"
 
 #include <QComboBox>
@@ -92,7 +93,8 @@ Tf_brwICD::Tf_brwICD(DataModule &dm, Prompter &prompter, QWidget *parent)
     auto *middle = new QHBoxLayout;
     middle->addWidget(cxGrid1, 1);
     middle->addLayout(buttons);
-    auto *all = new QVBoxLayout(this);
+    // A bordered panel, so the dialog stands out from the page behind it even without a window frame.
+    QVBoxLayout *all = addDialogPanel(this, QMargins(10, 10, 10, 10), 8, false);
     all->addLayout(top);
     all->addLayout(middle, 1);
 

@@ -4,6 +4,7 @@
 #include "appinfo.h"
 #include "datamodule.h"
 #include "fchangepassword.h"
+#include "fbrwicd.h"
 #include "fdoctororder.h"
 #include "flogin.h"
 #include "fmain.h"
