@@ -357,6 +357,38 @@ private slots:
         QCOMPARE(ds("qry_refLetter").state(), DatasetState::Edit);
     }
 
+    // A write that fails says so, claims nothing and keeps what is on the page.
+    void failedWritesAreTold_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("storing the letter") << "letter" << "The referral letter could not be saved; nothing was written.";
+        QTest::newRow("adding a diagnosis") << "add" << "The diagnosis could not be added; nothing was written.";
+    }
+    void failedWritesAreTold()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, message);
+        const qint64 code = icd("J18.9", "PNEUMONIA, UNSPECIFIED");
+        // The table the step writes to refuses every write.
+        const QString table = step == QLatin1String("letter") ? QStringLiteral("HIS_REFFERALLETTER") : QStringLiteral("HIS_ICDRECORD");
+        QVERIFY(t->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)));
+        if (step == QLatin1String("letter")) {
+            QVERIFY(ds("qry_refLetter").setValue(QStringLiteral("PLANS"), QStringLiteral("TYPED PLANS")));
+            QVERIFY(!ref->storeLetter());
+            QCOMPARE(ds("qry_refLetter").asString("PLANS"), QStringLiteral("TYPED PLANS"));
+            QVERIFY(ds("qry_refLetter").state() != DatasetState::Browse);
+        } else {
+            choices << chosen(code, "J18.9", "PNEUMONIA, UNSPECIFIED");
+            ref->btnAddClick();
+            QVERIFY(listedCodes().isEmpty());
+        }
+        QCOMPARE(prompter->log().size(), 1);
+        QCOMPARE(prompter->log().first().kind, QStringLiteral("error"));
+        QVERIFY2(prompter->log().first().text.startsWith(message), qPrintable(prompter->log().first().text));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
+    }
+
     // The browser: a bound LIKE over code or description, upper-case, active codes only.
     void browserSearch_data()
     {
