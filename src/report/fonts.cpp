@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -147,9 +148,11 @@ const FontEntry &fontEntry(const FontSpec &spec)
     // the vertical metrics of the font at its own size (the font engine rounds them to its pixels)
     const int unitsHigh = qMax(1, qRound(spec.size * kUnitsPerPoint));
     const QFontMetricsF sized(makeFont(unitsHigh));
-    entry->font = makeFont(kFontPixels);
+    const double pixels = spec.size * kPixelsPerPoint;
+    const bool shared = pixels >= 64 && pixels <= 208 && pixels == std::floor(pixels);
+    entry->font = makeFont(shared ? int(pixels) : kFontPixels);
     entry->metrics = QFontMetricsF(entry->font);
-    entry->unitsPerPixel = double(unitsHigh) / kFontPixels;
+    entry->unitsPerPixel = shared ? kUnitsPerPoint / kPixelsPerPoint : double(unitsHigh) / kFontPixels;
     entry->ascentUnits = sized.ascent();
     entry->ascentMm = sized.ascent() * kMmPerUnit;
     entry->lineHeightMm = sized.lineSpacing() * kMmPerUnit;

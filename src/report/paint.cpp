@@ -21,24 +21,29 @@ QPen linePen(double width, Qt::PenCapStyle cap = Qt::SquareCap)
     return pen;
 }
 
-// What the paint routine has set on the painter, so that items change only what differs.
+// What the paint routine has set on the painter, so that items change only what differs: texts
+// are drawn in the scaled coordinates of their font (one scale serves the usual sizes), and the
+// rules of frames, lines and underlines are gathered by pen and stroked together at the end of the
+// sheet. Everything is black on the background, so the order of texts and rules does not show.
 class PaintState {
 public:
-    PaintState(QPainter &p) : m_painter(p), m_base(p.worldTransform()) {}
+    explicit PaintState(QPainter &p) : m_painter(p), m_base(p.worldTransform()) {}
 
     // sheet millimetres
     void toSheet()
     {
-        if (!m_atBase) {
+        if (m_scale != 1) {
             m_painter.setWorldTransform(m_base);
-            m_atBase = true;
+            m_scale = 1;
         }
     }
-    // sheet millimetres scaled and moved: x' = origin.x + scale * x
-    void toText(const QPointF &origin, double scale)
+    // sheet millimetres divided by `scale`
+    void toText(double scale)
     {
-        m_painter.setWorldTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()) * m_base);
-        m_atBase = false;
+        if (m_scale != scale) {
+            m_painter.setWorldTransform(QTransform::fromScale(scale, scale) * m_base);
+            m_scale = scale;
+        }
     }
     void setFont(const FontEntry &fe)
     {
@@ -47,34 +52,72 @@ public:
             m_font = &fe;
         }
     }
-    // the painter's state was restored to what it was at the last save (taken at sheet millimetres)
-    void restored()
+    void setTextPen()
+    {
+        if (!m_textPen) {
+            m_painter.setPen(Qt::black);
+            m_textPen = true;
+        }
+    }
+    // the painter's pen, font or transform were set by someone else
+    void changed()
     {
         m_font = nullptr;
-        m_atBase = true;
+        m_textPen = false;
+        m_scale = m_painter.worldTransform() == m_base ? 1 : 0;
+    }
+
+    void stroke(double width, Qt::PenCapStyle cap, const QLineF &line)
+    {
+        for (Rules &r : m_rules) {
+            if (r.width == width && r.cap == cap) {
+                r.lines.append(line);
+                return;
+            }
+        }
+        m_rules.append({width, cap, {line}});
+    }
+    void strokeAll()
+    {
+        if (m_rules.isEmpty())
+            return;
+        toSheet();
+        for (const Rules &r : m_rules) {
+            m_painter.setPen(linePen(r.width, r.cap));
+            m_painter.drawLines(r.lines.constData(), int(r.lines.size()));
+        }
+        m_rules.clear();
+        m_textPen = false;
     }
 
 private:
+    struct Rules {
+        double width;
+        Qt::PenCapStyle cap;
+        QList<QLineF> lines;
+    };
     QPainter &m_painter;
     const QTransform m_base;
+    double m_scale = 1; // of the painter's transform to m_base; 0: neither
     const FontEntry *m_font = nullptr;
-    bool m_atBase = true;
+    bool m_textPen = false;
+    QList<Rules> m_rules;
 };
 
-void drawFrame(QPainter &p, const Item &item)
+void drawFrame(const Item &item, PaintState &state)
 {
     if (item.frame.isEmpty())
         return;
-    p.setPen(linePen(item.lineWidth));
     const QRectF r = item.rect;
+    const double w = item.lineWidth;
     if (item.frame.contains(QLatin1Char('l')))
-        p.drawLine(r.topLeft(), r.bottomLeft());
+        state.stroke(w, Qt::SquareCap, QLineF(r.topLeft(), r.bottomLeft()));
     if (item.frame.contains(QLatin1Char('t')))
-        p.drawLine(r.topLeft(), r.topRight());
+        state.stroke(w, Qt::SquareCap, QLineF(r.topLeft(), r.topRight()));
     if (item.frame.contains(QLatin1Char('r')))
-        p.drawLine(r.topRight(), r.bottomRight());
+        state.stroke(w, Qt::SquareCap, QLineF(r.topRight(), r.bottomRight()));
     if (item.frame.contains(QLatin1Char('b')))
-        p.drawLine(r.bottomLeft(), r.bottomRight());
+        state.stroke(w, Qt::SquareCap, QLineF(r.bottomLeft(), r.bottomRight()));
 }
 
 // The width of each line in mm: as layout measured it, or measured now.
@@ -104,11 +147,10 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
 
     if (item.underlines) {
         // ruled lines under every text line, down to the bottom of the box
-        state.toSheet();
-        p.setPen(linePen(item.lineWidth * 0.5 > 0.1 ? item.lineWidth * 0.5 : 0.1, Qt::FlatCap));
+        const double width = item.lineWidth * 0.5 > 0.1 ? item.lineWidth * 0.5 : 0.1;
         const double first = top + fe.lineHeightMm + item.lineSpacing / 2;
         for (double y = first; y <= r.bottom() + 1e-6; y += step)
-            p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+            state.stroke(width, Qt::FlatCap, QLineF(r.left(), y, r.right(), y));
     }
     if (n == 0)
         return;
@@ -126,19 +168,18 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
     }
-    // in pixels of the entry's font from the top-left corner of the text
+    // in pixels of the entry's font
     const double mmPerPixel = kMmPerUnit * fe.unitsPerPixel;
-    state.toText(QPointF(r.left() + kTextPaddingX, top), mmPerPixel);
-    p.setPen(Qt::black);
+    state.toText(mmPerPixel);
+    state.setTextPen();
     const ShapedText *shaped = item.shaped && item.shaped->lines == item.lines ? item.shaped.get() : nullptr;
-    const double stepPixels = step / mmPerPixel;
+    const double left = (r.left() + kTextPaddingX) / mmPerPixel;
     const double availPixels = avail / mmPerPixel;
-    const double ascent = fe.ascentMm / mmPerPixel;
     for (qsizetype i = 0; i < n; ++i) {
         const QString &line = item.lines.at(i);
         if (line.isEmpty())
             continue;
-        const double baseline = i * stepPixels + ascent;
+        const double baseline = (top + i * step + fe.ascentMm) / mmPerPixel;
         if (item.align == HAlign::Justify && item.lineWrapped.value(i) && line.contains(QLatin1Char(' '))) {
             const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (words.size() > 1) {
@@ -151,7 +192,7 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
                 }
                 const double gap = (availPixels - total) / (words.size() - 1);
                 state.setFont(fe);
-                double x = 0;
+                double x = left;
                 for (qsizetype w = 0; w < words.size(); ++w) {
                     p.drawText(QPointF(x, baseline), words.at(w));
                     x += ws[w] + gap;
@@ -159,11 +200,11 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
                 continue;
             }
         }
-        double x = 0;
+        double x = left;
         if (item.align == HAlign::Center)
-            x = (avail - widths[i]) / 2 / mmPerPixel;
+            x += (avail - widths[i]) / 2 / mmPerPixel;
         else if (item.align == HAlign::Right)
-            x = (avail - widths[i]) / mmPerPixel;
+            x += (avail - widths[i]) / mmPerPixel;
         if (shaped && shaped->lineAt.at(i).paragraph >= 0) {
             const ShapedText::Line at = shaped->lineAt.at(i);
             const QTextLine shapedLine = shaped->paragraphs[at.paragraph]->lineAt(at.line);
@@ -175,7 +216,7 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
     }
     if (overflow) {
         p.restore();
-        state.restored();
+        state.changed();
     }
 }
 
@@ -236,39 +277,39 @@ void paintPage(QPainter &painter, const LaidOutPage &page)
     painter.setBrush(Qt::NoBrush);
     PaintState state(painter);
     for (const Item &item : page.items) {
-        if (item.kind == Item::Text) {
-            drawText(painter, item, state);
-            if (!item.frame.isEmpty()) {
-                state.toSheet();
-                drawFrame(painter, item);
-            }
-            continue;
-        }
-        state.toSheet();
         switch (item.kind) {
+        case Item::Text:
+            drawText(painter, item, state);
+            drawFrame(item, state);
+            break;
         case Item::Background:
         case Item::Picture:
+            state.toSheet();
             drawPicture(painter, item.rect, item.imagePath);
-            state.restored(); // it draws between a save and a restore
-            break;
-        case Item::Text:
+            state.changed();
             break;
         case Item::Mark:
-            if (item.checked)
+            if (item.checked) {
+                state.toSheet();
                 drawCheckMark(painter, item);
-            drawFrame(painter, item);
+                state.changed();
+            }
+            drawFrame(item, state);
             break;
         case Item::Line:
-            painter.setPen(linePen(item.lineWidth, Qt::FlatCap));
-            painter.drawLine(item.rect.topLeft(), item.rect.topLeft() + QPointF(item.rect.width(), item.rect.height()));
+            state.stroke(item.lineWidth, Qt::FlatCap,
+                         QLineF(item.rect.topLeft(), item.rect.topLeft() + QPointF(item.rect.width(), item.rect.height())));
             break;
         case Item::Rect:
+            state.toSheet();
             painter.setPen(linePen(item.lineWidth));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(item.rect);
+            state.changed();
             break;
         }
     }
+    state.strokeAll();
     painter.restore();
 }
 

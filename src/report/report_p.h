@@ -22,14 +22,16 @@ constexpr double kUnitsPerPoint = 100.0;
 constexpr double kMmPerUnit = 25.4 / (72.0 * kUnitsPerPoint);
 constexpr double kUnitsPerMm = 1.0 / kMmPerUnit;
 
-// Every font is shaped and drawn at this pixel size and scaled to its size in units. Qt's FreeType
-// engine keeps the metrics of glyphs up to a few hundred pixels in its cache and loads larger ones
-// anew for every string it measures; and a multiple of 32 pixels gives the same advances (scaled)
-// as a font of S * 100 pixels for the usual sizes.
+// Fonts are shaped and drawn at a moderate pixel size and scaled to their size in units: Qt's
+// FreeType engine keeps the metrics of glyphs up to a few hundred pixels in its cache and loads
+// larger ones anew for every string it measures. A font of whole sixteenths of a point from 4 to
+// 13 points is kPixelsPerPoint pixels a point, so that all of them share one scale and texts of
+// different sizes are drawn in the same coordinates; any other size is kFontPixels high.
+constexpr int kPixelsPerPoint = 16;
 constexpr int kFontPixels = 128;
 
 struct FontEntry {
-    QFont font;                    // kFontPixels high
+    QFont font;                    // see kPixelsPerPoint
     QFontMetricsF metrics{QFont()}; // of `font`, in its pixels
     double unitsPerPixel = 1;      // font units per pixel of `font`
     double ascentUnits = 0;        // of the font at its size in units
