@@ -161,6 +161,12 @@ const FontEntry &fontEntry(const FontSpec &spec)
     return ref;
 }
 
+const ShapedText *shapedText(const Item &item, const FontEntry &fe)
+{
+    const ShapedText *shaped = item.shaped.get();
+    return shaped && shaped->font == &fe && shaped->lines == item.lines ? shaped : nullptr;
+}
+
 std::shared_ptr<ShapedText> newShapedText()
 {
     return std::shared_ptr<ShapedText>(new ShapedText, [](ShapedText *shaped) {

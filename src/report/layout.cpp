@@ -122,7 +122,7 @@ void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
     auto add = [&](const QString &line, double pixels, bool wrapped, ShapedText::Line at) {
         item->lines.append(line);
         item->lineWrapped.append(wrapped);
-        item->lineWidths.append(pixels * mmPerPixel);
+        shaped->widths.append(pixels * mmPerPixel);
         shaped->lineAt.append(at);
     };
     QHash<QString, Paragraph> &known = m_paragraphs[&fe];
@@ -179,6 +179,7 @@ void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
     else
         for (const QString &para : item->text.split(QLatin1Char('\n')))
             addParagraph(para);
+    shaped->font = &fe;
     shaped->lines = item->lines;
     item->shaped = shaped;
 }

@@ -121,14 +121,13 @@ void drawFrame(const Item &item, PaintState &state)
 }
 
 // The width of each line in mm: as layout measured it, or measured now.
-void lineWidths(const Item &item, const FontEntry &fe, QVarLengthArray<double, 16> *widths)
+void lineWidths(const Item &item, const FontEntry &fe, const ShapedText *shaped, QVarLengthArray<double, 16> *widths)
 {
     const qsizetype n = item.lines.size();
     widths->resize(n);
-    const bool measured = item.lineWidths.size() == n;
     for (qsizetype i = 0; i < n; ++i) {
         const QString &line = item.lines.at(i);
-        (*widths)[i] = measured ? item.lineWidths.at(i) : line.isEmpty() ? 0 : fe.width(line) * kMmPerUnit;
+        (*widths)[i] = shaped ? shaped->widths.at(i) : line.isEmpty() ? 0 : fe.width(line) * kMmPerUnit;
     }
 }
 
@@ -155,9 +154,10 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
     if (n == 0)
         return;
 
+    const ShapedText *shaped = shapedText(item, fe);
     const double avail = r.width() - 2 * kTextPaddingX;
     QVarLengthArray<double, 16> widths;
-    lineWidths(item, fe, &widths);
+    lineWidths(item, fe, shaped, &widths);
     bool overflow = top < r.top() - 1e-6 || top + blockHeight > r.bottom() + 1e-6;
     for (qsizetype i = 0; i < n && !overflow; ++i)
         overflow = widths[i] > avail + 1e-3 * kMmPerUnit;
@@ -172,7 +172,6 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
     const double mmPerPixel = kMmPerUnit * fe.unitsPerPixel;
     state.toText(mmPerPixel);
     state.setTextPen();
-    const ShapedText *shaped = item.shaped && item.shaped->lines == item.lines ? item.shaped.get() : nullptr;
     const double left = (r.left() + kTextPaddingX) / mmPerPixel;
     const double availPixels = avail / mmPerPixel;
     for (qsizetype i = 0; i < n; ++i) {
@@ -235,7 +234,7 @@ bool isTextCut(const Item &item)
         return true;
     const double avail = r.width() - 2 * kTextPaddingX;
     QVarLengthArray<double, 16> widths;
-    lineWidths(item, fe, &widths);
+    lineWidths(item, fe, shapedText(item, fe), &widths);
     for (const double w : widths)
         if (w > avail + 1e-3 * kMmPerUnit)
             return true;

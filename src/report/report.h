@@ -171,10 +171,9 @@ struct Item {
     QString text;          // the resolved content
     QStringList lines;     // the content broken into the lines the paint routine draws
     QList<bool> lineWrapped; // per line: true when word wrap ended it (justified text spreads it)
-    QList<double> lineWidths; // per line: its width as drawn, mm (layout fills it; whoever changes
-                              // `lines` afterwards clears it, and the paint routine measures again)
-    std::shared_ptr<const detail::ShapedText> shaped; // the lines as layout shaped them (engine's own;
-                                                      // not used once `lines` differ from them)
+    // The lines as layout shaped and measured them (the engine's own): painting draws them as they
+    // are while `lines` and `font` stay as layout left them, and shapes the lines anew otherwise.
+    std::shared_ptr<const detail::ShapedText> shaped;
     FontSpec font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Top;

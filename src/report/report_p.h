@@ -48,7 +48,9 @@ const FontEntry &fontEntry(const FontSpec &spec);
 // The lines of a text item as layout shaped them, so that painting draws the glyphs found then
 // instead of shaping every line again.
 struct ShapedText {
-    QStringList lines; // the item's lines they were shaped for
+    const FontEntry *font = nullptr; // the font and
+    QStringList lines;               // the item's lines they were shaped for
+    QList<double> widths;            // per line: its width as drawn, mm
     std::vector<std::shared_ptr<const QTextLayout>> paragraphs; // may be shared with other items
     struct Line {
         int paragraph = -1; // -1: an empty line
@@ -56,6 +58,9 @@ struct ShapedText {
     };
     QList<Line> lineAt; // per item line
 };
+// The shaped lines of a text item in that font; null when the item's lines are not those layout
+// shaped (or nothing was shaped).
+const ShapedText *shapedText(const Item &item, const FontEntry &fe);
 // A new, empty ShapedText. It is not freed once the application object is gone (its fonts must
 // not outlive it).
 std::shared_ptr<ShapedText> newShapedText();

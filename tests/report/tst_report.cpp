@@ -274,6 +274,58 @@ private slots:
         QVERIFY(w->rect.height() > 5);
     }
 
+    // Layout shapes a text that comes again once; each box still breaks it as it would alone.
+    void repeatedTextBreaksAsAlone()
+    {
+        const QString text = QStringLiteral("CEFTRIAXONE 2 G IV ONCE A DAY; MONITOR VITAL SIGNS EVERY 4 HOURS AND RECORD");
+        TableSource r = rows(QStringLiteral("T"), {text, text, text});
+        DataSources sources;
+        sources.add(QStringLiteral("db_R"), &r);
+        const QList<QPair<QString, QByteArray>> boxes = {
+            {QStringLiteral("Narrow"), j("'rect': [0, 0, 30, 5], 'wrap': true")},
+            {QStringLiteral("Wide"), j("'rect': [30, 0, 70, 5], 'wrap': true")},
+            {QStringLiteral("Whole"), j("'rect': [100, 0, 20, 5]")},
+            {QStringLiteral("Bold"), j("'rect': [120, 0, 30, 5], 'wrap': true, 'font': {'bold': true, 'size': 10}")},
+            {QStringLiteral("Fits"), j("'rect': [0, 0, 190, 5], 'wrap': true")},
+        };
+        auto object = [](const QString &name, const QByteArray &keys, const QString &content) {
+            return "{\"type\": \"text\", \"name\": \"" + name.toUtf8() + "\", \"text\": \"" + content.toUtf8() +
+                   "\", \"stretch\": \"grow\", " + keys + "}";
+        };
+        QByteArrayList first, second;
+        for (const auto &[name, keys] : boxes)
+            (name == QLatin1String("Fits") ? second : first).append(object(name, keys, QStringLiteral("[db_R.T]")));
+        auto together = parse("{\"pages\": [{\"margins\": 10, \"bands\": ["
+                              "{\"type\": \"masterData\", \"height\": 5, \"source\": \"db_R\", \"objects\": [" +
+                              first.join(", ") + "]}, {\"type\": \"masterData\", \"height\": 5, \"source\": \"db_R\", "
+                              "\"objects\": [" + second.join(", ") + "]}]}]}");
+        QVERIFY(together);
+        const Report report = layout(*together, sources);
+        QCOMPARE(report.pages.size(), 1);
+
+        QHash<QString, QStringList> lines;
+        for (const auto &[name, keys] : boxes) {
+            auto alone = parse(pageWith("[" + object(name, keys, text) + "]", "\"margins\": 10"));
+            QVERIFY(alone);
+            const Report aloneReport = layout(*alone, DataSources());
+            const Item *single = aloneReport.pages[0].find(name).value(0);
+            QVERIFY(single);
+            const auto repeated = report.pages[0].find(name);
+            QCOMPARE(repeated.size(), 3);
+            for (const Item *item : repeated) {
+                QCOMPARE(item->lines, single->lines);
+                QCOMPARE(item->lineWrapped, single->lineWrapped);
+                QCOMPARE(item->rect.height(), single->rect.height());
+            }
+            lines.insert(name, single->lines);
+        }
+        QVERIFY(lines[QStringLiteral("Narrow")].size() > lines[QStringLiteral("Wide")].size());
+        QCOMPARE(lines[QStringLiteral("Wide")].size(), 2);
+        QVERIFY(lines[QStringLiteral("Bold")].size() > lines[QStringLiteral("Narrow")].size());
+        QCOMPARE(lines[QStringLiteral("Whole")], QStringList{text});
+        QCOMPARE(lines[QStringLiteral("Fits")], QStringList{text});
+    }
+
     void bandFlowsToNewSheetWithFooters()
     {
         TableSource r = rows(QStringLiteral("N"), {QStringLiteral("r0"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
@@ -559,6 +611,59 @@ private slots:
                 if (isInk(image.pixel(x, y)))
                     rightmost = qMax(rightmost, x);
         QVERIFY2(qAbs(rightmost - right) < 0.4 * px, qPrintable(QString::number(rightmost - right)));
+    }
+
+    // Painting draws the lines layout shaped; lines or a font changed after layout are drawn as they
+    // are then, not as layout left them.
+    void paintFollowsChangesAfterLayout()
+    {
+        auto tpl = parse(pageWith(j(R"([
+            {'type': 'text', 'name': 'Right', 'rect': [0, 0, 80, 8], 'text': 'iii', 'align': 'right', 'font': {'size': 10}},
+            {'type': 'text', 'name': 'Size', 'rect': [0, 10, 80, 14], 'text': 'HHH', 'font': {'size': 8}}])"),
+                                  "\"paper\": [100, 30], \"margins\": 0"));
+        QVERIFY(tpl);
+        const Report laidOut = layout(*tpl, DataSources());
+        Report changed = laidOut;
+        QList<Item> &items = changed.pages[0].items;
+        for (Item &item : items) {
+            if (item.objectName == QLatin1String("Right"))
+                item.lines = {QStringLiteral("WWWWWWWW")};
+            else
+                item.font.size = 20;
+        }
+
+        const double dpi = 300, px = dpi / 25.4;
+        auto paint = [&](const LaidOutPage &page) {
+            QImage image(qRound(100 / 25.4 * dpi), qRound(30 / 25.4 * dpi), QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            paintPage(painter, page);
+            return image;
+        };
+        auto inkBox = [&](const QImage &image, double top, double bottom) {
+            QRect box;
+            for (int y = qRound(top * px); y < qRound(bottom * px); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (isInk(image.pixel(x, y)))
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QImage before = paint(laidOut.pages[0]), after = paint(changed.pages[0]);
+        const QRect iii = inkBox(before, 0, 8), www = inkBox(after, 0, 8);
+        QFont tahoma(fontFamily(QStringLiteral("Tahoma")));
+        tahoma.setPixelSize(1000);
+        for (const auto &[ink, last] : {std::pair{iii, QLatin1Char('i')}, std::pair{www, QLatin1Char('W')}}) {
+            // right-aligned: the last glyph's advance ends at the box's right padding
+            const double right = (80 - kTextPaddingX - QFontMetricsF(tahoma).rightBearing(last) * 25.4 / 7200) * px;
+            QVERIFY2(qAbs(ink.right() - right) < 0.15 * px, qPrintable(QStringLiteral("%1 %2").arg(ink.right()).arg(right)));
+        }
+        const double wWidth = textWidthMm(QStringLiteral("WWWWWWWW"), QStringLiteral("Tahoma"), 10) * px;
+        QVERIFY2(qAbs(www.width() - wWidth) < 0.1 * wWidth, qPrintable(QStringLiteral("%1 %2").arg(www.width()).arg(wWidth)));
+        QVERIFY(iii.width() < www.width() / 4);
+        const QRect small = inkBox(before, 10, 24), large = inkBox(after, 10, 24);
+        QVERIFY2(large.height() > 2 * small.height(), qPrintable(QStringLiteral("%1 %2").arg(small.height()).arg(large.height())));
     }
 
     void svgBackgroundLabelsAreDrawnAsText()
