@@ -629,7 +629,7 @@ private slots:
             if (item.objectName == QLatin1String("Right"))
                 item.lines = {QStringLiteral("WWWWWWWW")};
             else
-                item.font.size = 20;
+                item.font.size = 12;
         }
 
         const double dpi = 300, px = dpi / 25.4;
@@ -663,7 +663,8 @@ private slots:
         QVERIFY2(qAbs(www.width() - wWidth) < 0.1 * wWidth, qPrintable(QStringLiteral("%1 %2").arg(www.width()).arg(wWidth)));
         QVERIFY(iii.width() < www.width() / 4);
         const QRect small = inkBox(before, 10, 24), large = inkBox(after, 10, 24);
-        QVERIFY2(large.height() > 2 * small.height(), qPrintable(QStringLiteral("%1 %2").arg(small.height()).arg(large.height())));
+        QVERIFY2(qAbs(large.height() - 1.5 * small.height()) < 0.1 * large.height(),
+                 qPrintable(QStringLiteral("%1 %2").arg(small.height()).arg(large.height())));
     }
 
     void svgBackgroundLabelsAreDrawnAsText()
