@@ -73,10 +73,19 @@ private:
         std::shared_ptr<QTextLayout> whole; // laid out on one line; null until needed
         QHash<double, Broken> wrapped;      // by the width it was broken at
     };
+    // A whole text as broken in a box.
+    struct Text {
+        bool wrap;
+        double width;
+        QStringList lines;
+        QList<bool> lineWrapped;
+        std::shared_ptr<const ShapedText> shaped;
+    };
     static std::shared_ptr<QTextLayout> newLayout(const QString &para, const FontEntry &fe);
     static Broken broken(std::shared_ptr<QTextLayout> layout, double width);
 
     QHash<const FontEntry *, QHash<QString, Paragraph>> m_paragraphs;
+    QHash<const FontEntry *, QHash<QString, QList<Text>>> m_texts;
 };
 
 std::shared_ptr<QTextLayout> LineBreaker::newLayout(const QString &para, const FontEntry &fe)
@@ -117,6 +126,15 @@ void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
         return;
     // in pixels of the entry's font
     const double width = qMax(1.0, (item->rect.width() - 2 * kTextPaddingX) * kUnitsPerMm) / fe.unitsPerPixel;
+    QList<Text> &sameText = m_texts[&fe][item->text];
+    for (const Text &t : std::as_const(sameText)) {
+        if (t.wrap == wrap && t.width == width) {
+            item->lines = t.lines;
+            item->lineWrapped = t.lineWrapped;
+            item->shaped = t.shaped;
+            return;
+        }
+    }
     const double mmPerPixel = fe.unitsPerPixel * kMmPerUnit;
     const std::shared_ptr<ShapedText> shaped = newShapedText();
     auto add = [&](const QString &line, double pixels, bool wrapped, ShapedText::Line at) {
@@ -182,6 +200,7 @@ void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
     shaped->font = &fe;
     shaped->lines = item->lines;
     item->shaped = shaped;
+    sameText.append({wrap, width, item->lines, item->lineWrapped, shaped});
 }
 
 class Engine {
@@ -378,26 +397,27 @@ public:
         m_y = m_top;
         double y = m_bottom;
         for (const BandInstance &f : m_footers) {
-            append(f, y, false);
+            append(f.items, y, false);
             y += f.height;
         }
         return *m_sheet;
     }
 
-    void place(const BandInstance &band)
+    void place(BandInstance band)
     {
         if (m_y + band.height > m_bottom + kEpsilon && m_y > m_top + kEpsilon)
             newSheet();
         const bool cut = m_y + band.height > m_bottom + kEpsilon;
-        append(band, m_y, cut);
-        m_y += band.height;
+        const double height = band.height;
+        append(std::move(band.items), m_y, cut);
+        m_y += height;
     }
 
 private:
-    void append(const BandInstance &band, double y, bool cut)
+    void append(QList<Item> items, double y, bool cut)
     {
         const double left = m_page.printableArea().left();
-        for (Item item : band.items) {
+        for (Item &item : items) {
             item.rect.translate(left, y);
             if (cut) {
                 // a band taller than the sheet: what lies below the printable area is cut off

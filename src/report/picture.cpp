@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTextLayout>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -23,15 +24,16 @@ namespace kiv::report::detail {
 
 namespace {
 
-constexpr double kSvgFontScale = 100.0; // SVG font sizes are drawn at 100 times, scaled down
+// Labels are shaped once, at this pixel size (see kFontPixels), and drawn scaled to their size.
+constexpr int kLabelPixels = 128;
 
 struct SvgText {
     QTransform transform; // element space -> viewBox space
     QPointF pos;          // of the anchor, in element space
-    QString text;
-    QFont font;           // pixel size: font size * kSvgFontScale
+    double scale = 1;     // element units per pixel of the label's font
     double shift = 0;     // anchor offset, in font pixels
     QColor fill;
+    std::shared_ptr<QTextLayout> layout; // the text on one line
 };
 
 struct Picture {
@@ -234,13 +236,23 @@ QByteArray takeTexts(const QByteArray &svg, QList<SvgText> *texts)
                 SvgText t;
                 t.transform = style.transform;
                 t.pos = QPointF(x, y);
-                t.text = content;
-                t.font = QFont(fontFamily(style.family));
-                t.font.setPixelSize(qMax(1, qRound(style.size * kSvgFontScale)));
-                t.font.setBold(style.bold);
-                t.font.setItalic(style.italic);
-                t.font.setHintingPreference(QFont::PreferNoHinting);
-                const double width = QFontMetricsF(t.font).horizontalAdvance(content);
+                t.scale = style.size / kLabelPixels;
+                QFont font(fontFamily(style.family));
+                font.setPixelSize(kLabelPixels);
+                font.setBold(style.bold);
+                font.setItalic(style.italic);
+                font.setHintingPreference(QFont::PreferNoHinting);
+                t.layout = std::make_shared<QTextLayout>(content, font);
+                t.layout->setCacheEnabled(true);
+                QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+                option.setWrapMode(QTextOption::NoWrap);
+                option.setTextDirection(Qt::LeftToRight);
+                t.layout->setTextOption(option);
+                t.layout->beginLayout();
+                QTextLine line = t.layout->createLine();
+                line.setLineWidth(1e9);
+                t.layout->endLayout();
+                const double width = line.horizontalAdvance();
                 if (style.anchor == QLatin1String("middle"))
                     t.shift = -width / 2;
                 else if (style.anchor == QLatin1String("end"))
@@ -344,11 +356,11 @@ void drawPicture(QPainter &painter, const QRectF &rect, const QString &path)
     for (const SvgText &t : pic->texts) {
         QTransform m;
         m.translate(t.pos.x(), t.pos.y());
-        m.scale(1 / kSvgFontScale, 1 / kSvgFontScale);
+        m.scale(t.scale, t.scale);
         painter.setWorldTransform(m * t.transform * toRect * base);
-        painter.setFont(t.font);
         painter.setPen(t.fill);
-        painter.drawText(QPointF(t.shift, 0), t.text);
+        const QTextLine line = t.layout->lineAt(0);
+        line.draw(&painter, QPointF(t.shift, -line.ascent())); // the baseline at the anchor
     }
     painter.restore();
 }
