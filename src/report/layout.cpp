@@ -79,6 +79,7 @@ private:
         double width;
         QStringList lines;
         QList<bool> lineWrapped;
+        QList<double> lineWidths;
         std::shared_ptr<const ShapedText> shaped;
     };
     static std::shared_ptr<QTextLayout> newLayout(const QString &para, const FontEntry &fe);
@@ -131,6 +132,7 @@ void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
         if (t.wrap == wrap && t.width == width) {
             item->lines = t.lines;
             item->lineWrapped = t.lineWrapped;
+            item->lineWidths = t.lineWidths;
             item->shaped = t.shaped;
             return;
         }
@@ -140,7 +142,7 @@ void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
     auto add = [&](const QString &line, double pixels, bool wrapped, ShapedText::Line at) {
         item->lines.append(line);
         item->lineWrapped.append(wrapped);
-        shaped->widths.append(pixels * mmPerPixel);
+        item->lineWidths.append(pixels * mmPerPixel);
         shaped->lineAt.append(at);
     };
     QHash<QString, Paragraph> &known = m_paragraphs[&fe];
@@ -199,8 +201,9 @@ void LineBreaker::breakLines(Item *item, const FontEntry &fe, bool wrap)
             addParagraph(para);
     shaped->font = &fe;
     shaped->lines = item->lines;
+    shaped->widths = item->lineWidths;
     item->shaped = shaped;
-    sameText.append({wrap, width, item->lines, item->lineWrapped, shaped});
+    sameText.append({wrap, width, item->lines, item->lineWrapped, item->lineWidths, shaped});
 }
 
 class Engine {

@@ -171,6 +171,8 @@ struct Item {
     QString text;          // the resolved content
     QStringList lines;     // the content broken into the lines the paint routine draws
     QList<bool> lineWrapped; // per line: true when word wrap ended it (justified text spreads it)
+    QList<double> lineWidths; // per line: its width as layout measured it, mm (for callers; the
+                              // paint routine measures lines changed after layout itself)
     // The lines as layout shaped and measured them (the engine's own): painting draws them as they
     // are while `lines` and `font` stay as layout left them, and shapes the lines anew otherwise.
     std::shared_ptr<const detail::ShapedText> shaped;
