@@ -153,7 +153,6 @@ const FontEntry &fontEntry(const FontSpec &spec)
     entry->font = makeFont(shared ? int(pixels) : kFontPixels);
     entry->metrics = QFontMetricsF(entry->font);
     entry->unitsPerPixel = shared ? kUnitsPerPoint / kPixelsPerPoint : double(unitsHigh) / kFontPixels;
-    entry->ascentUnits = sized.ascent();
     entry->ascentMm = sized.ascent() * kMmPerUnit;
     entry->lineHeightMm = sized.lineSpacing() * kMmPerUnit;
     const FontEntry &ref = *entry;

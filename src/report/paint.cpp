@@ -121,7 +121,7 @@ void drawFrame(const Item &item, PaintState &state)
 }
 
 // The width of each line in mm: as layout measured it, or measured now.
-void lineWidths(const Item &item, const FontEntry &fe, const ShapedText *shaped, QVarLengthArray<double, 16> *widths)
+void measuredWidths(const Item &item, const FontEntry &fe, const ShapedText *shaped, QVarLengthArray<double, 16> *widths)
 {
     const qsizetype n = item.lines.size();
     widths->resize(n);
@@ -157,7 +157,7 @@ void drawText(QPainter &p, const Item &item, PaintState &state)
     const ShapedText *shaped = shapedText(item, fe);
     const double avail = r.width() - 2 * kTextPaddingX;
     QVarLengthArray<double, 16> widths;
-    lineWidths(item, fe, shaped, &widths);
+    measuredWidths(item, fe, shaped, &widths);
     bool overflow = top < r.top() - 1e-6 || top + blockHeight > r.bottom() + 1e-6;
     for (qsizetype i = 0; i < n && !overflow; ++i)
         overflow = widths[i] > avail + 1e-3 * kMmPerUnit;
@@ -234,7 +234,7 @@ bool isTextCut(const Item &item)
         return true;
     const double avail = r.width() - 2 * kTextPaddingX;
     QVarLengthArray<double, 16> widths;
-    lineWidths(item, fe, shapedText(item, fe), &widths);
+    measuredWidths(item, fe, shapedText(item, fe), &widths);
     for (const double w : widths)
         if (w > avail + 1e-3 * kMmPerUnit)
             return true;

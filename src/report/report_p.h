@@ -34,7 +34,6 @@ struct FontEntry {
     QFont font;                    // see kPixelsPerPoint
     QFontMetricsF metrics{QFont()}; // of `font`, in its pixels
     double unitsPerPixel = 1;      // font units per pixel of `font`
-    double ascentUnits = 0;        // of the font at its size in units
     double ascentMm = 0;
     double lineHeightMm = 0;       // ascent + descent + leading
 
