@@ -1,4 +1,5 @@
 #include "cf3.h"
+#include "stamps.h"
 
 #include "database.h"
 #include "datamodule.h"
@@ -13,24 +14,6 @@ namespace kiv {
 namespace {
 
 const QString kCf3 = QStringLiteral("qry_CF3");
-
-QDateTime toDateTime(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    return SqlDialect::parseDateTime(v.toString());
-}
-
-bool sameUser(const QVariant &a, const QVariant &b)
-{
-    const bool an = a.isNull() || !a.isValid() || a.toString().isEmpty();
-    const bool bn = b.isNull() || !b.isValid() || b.toString().isEmpty();
-    if (an || bn)
-        return an == bn;
-    return a.toLongLong() == b.toLongLong();
-}
 
 bool editing(const Dataset &ds)
 {
@@ -80,7 +63,7 @@ void Cf3Record::rememberLoadedStamps()
     const bool row = cf3.isOpen() && cf3.currentRow() >= 0 && cf3.state() != DatasetState::Insert;
     m_loaded.id = row ? cf3.value(QStringLiteral("ID")) : QVariant();
     m_loaded.updatedBy = row ? cf3.value(QStringLiteral("UPDATEDBY")) : QVariant();
-    m_loaded.updatedAt = row ? toDateTime(cf3.value(QStringLiteral("UPDATEDDATETIME"))) : QDateTime();
+    m_loaded.updatedAt = row ? stampDateTime(cf3.value(QStringLiteral("UPDATEDDATETIME"))) : QDateTime();
 }
 
 QString Cf3Record::userName(const QVariant &id)
@@ -118,9 +101,9 @@ Cf3Record::Check Cf3Record::checkConcurrentChange(qint64 refid, QString *who, QD
         return Check::Failed;
     }
     const QVariant by = q.value(0);
-    const QDateTime at = toDateTime(q.value(1));
+    const QDateTime at = stampDateTime(q.value(1));
     q.finish();
-    if (!*created && sameUser(by, m_loaded.updatedBy) && at == m_loaded.updatedAt)
+    if (!*created && sameStampUser(by, m_loaded.updatedBy) && at == m_loaded.updatedAt)
         return Check::Unchanged;
     *who = userName(by);
     *when = at;

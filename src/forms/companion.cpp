@@ -1,4 +1,5 @@
 #include "companion.h"
+#include "stamps.h"
 
 #include "datamodule.h"
 #include "prompter.h"
@@ -197,15 +198,6 @@ const QVector<AbstractRow> &abstractRows()
 
 namespace {
 
-QDateTime toDateTime(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    return SqlDialect::parseDateTime(v.toString());
-}
-
 bool sameStamp(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -377,7 +369,7 @@ bool CompanionDocuments::checkStoredStamps(const Doc &d, Dataset &ds, bool *relo
         // Someone stored this admission's record since it was read here.
         const QVariant by = updatedBy.isNull() ? createdBy : updatedBy;
         const QVariant at = updatedBy.isNull() ? createdAt : updatedAt;
-        if (m_prompter.confirm(createdElsewhereText(title, userName(by), toDateTime(at)))) {
+        if (m_prompter.confirm(createdElsewhereText(title, userName(by), stampDateTime(at)))) {
             const Result r = reopen(ds);
             if (!r)
                 m_prompter.error(failedText(title, r.message()));
@@ -392,7 +384,7 @@ bool CompanionDocuments::checkStoredStamps(const Doc &d, Dataset &ds, bool *relo
     if (storedId.toLongLong() == loaded.id.toLongLong() && sameUser(updatedBy, loaded.updatedBy)
         && sameStamp(updatedAt, loaded.updatedAt))
         return true;
-    const int answer = m_prompter.confirmCancel(changedElsewhereText(title, userName(updatedBy), toDateTime(updatedAt)));
+    const int answer = m_prompter.confirmCancel(changedElsewhereText(title, userName(updatedBy), stampDateTime(updatedAt)));
     if (answer == 1) {
         const Result r = reopen(ds);
         if (!r)
@@ -509,7 +501,7 @@ bool CompanionDocuments::SaveToDS(bool copy)
                                        .arg(Database::errorText(q.lastError())));
         QList<companion::Order> orders;
         while (q.next())
-            orders.append({toDateTime(q.value(0)), q.value(1).toString()});
+            orders.append({stampDateTime(q.value(0)), q.value(1).toString()});
         const Dataset &rfa = m_dm.ds(QStringLiteral("qry_RFA"));
         Result r = ds.setValue(QStringLiteral("COURSEINTHEWARD"), companion::courseInTheWardText(orders));
         if (r)
@@ -539,8 +531,8 @@ bool CompanionDocuments::SaveToOB(bool copy)
         for (auto it = texts.cbegin(); it != texts.cend(); ++it)
             set(it.key(), it.value());
         const QVariant lmp = rfa.isOpen() && rfa.currentRow() >= 0 ? rfa.value(QStringLiteral("LMP")) : QVariant();
-        if (!lmp.isNull() && toDateTime(lmp).isValid())
-            set(QStringLiteral("LMP"), toDateTime(lmp).toString(QStringLiteral("MM/dd/yyyy")));
+        if (!lmp.isNull() && stampDateTime(lmp).isValid())
+            set(QStringLiteral("LMP"), stampDateTime(lmp).toString(QStringLiteral("MM/dd/yyyy")));
         const std::pair<const char *, const char *> copies[] = {
             {"GRAVIDA", "GRAVIDITY"}, {"PARAGRAVIDA", "PARITY"}, {"FULLTERM", "FULLTERM"},
             {"PREMATURE", "PREMATURE"}, {"ABORTION", "ABORTION"}, {"LIVING", "LIVING"},

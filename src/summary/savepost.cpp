@@ -1,4 +1,5 @@
 #include "savepost.h"
+#include "stamps.h"
 
 #include "datamodule.h"
 #include "prompter.h"
@@ -37,23 +38,6 @@ QString fitted(const QString &column, const QString &text)
     return c && c->width > 0 ? text.left(c->width) : text;
 }
 
-QDateTime toDateTime(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    return SqlDialect::parseDateTime(v.toString());
-}
-
-bool sameUser(const QVariant &a, const QVariant &b)
-{
-    const bool an = a.isNull() || !a.isValid() || a.toString().isEmpty();
-    const bool bn = b.isNull() || !b.isValid() || b.toString().isEmpty();
-    if (an || bn)
-        return an == bn;
-    return a.toLongLong() == b.toLongLong();
-}
 
 } // namespace
 
@@ -165,7 +149,7 @@ Result SummarySave::checkConcurrentChange(bool isNew, bool *changed)
         c.summaryId = q.value(0).toLongLong();
         const bool updated = !q.value(3).isNull();
         c.userId = updated ? q.value(3) : q.value(1);
-        c.when = toDateTime(updated ? q.value(4) : q.value(2));
+        c.when = stampDateTime(updated ? q.value(4) : q.value(2));
         q.finish();
         c.userName = userName(c.userId);
         m_conflict = c;
@@ -180,9 +164,9 @@ Result SummarySave::checkConcurrentChange(bool isNew, bool *changed)
     if (!q.next())
         return Result::failure(QStringLiteral("The clinical summary is no longer in the database."));
     const QVariant by = q.value(0);
-    const QDateTime at = toDateTime(q.value(1));
+    const QDateTime at = stampDateTime(q.value(1));
     q.finish();
-    if (sameUser(by, m_loaded.updatedBy) && at == toDateTime(m_loaded.updatedAt))
+    if (sameStampUser(by, m_loaded.updatedBy) && at == stampDateTime(m_loaded.updatedAt))
         return Result::success();
     ConcurrentChange c;
     c.summaryId = m_loaded.id.toLongLong();
