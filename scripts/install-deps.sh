@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
   libqt6sql6-sqlite libqt6sql6-odbc libsqlite3-dev
   unixodbc unixodbc-dev tdsodbc
+  postgresql libqt6sql6-psql odbc-postgresql
   libgl1-mesa-dev libxkbcommon-dev
   fonts-dejavu-core fonts-wine fonts-liberation
   libbenchmark-dev

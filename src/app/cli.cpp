@@ -59,8 +59,8 @@ struct Options {
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Show the version and build date.")};
     QCommandLineOption printSchema{QStringLiteral("print-schema"),
-                                   QStringLiteral("Print the table definitions as a script (mssql or sqlite)."),
-                                   QStringLiteral("mssql|sqlite")};
+                                   QStringLiteral("Print the table definitions as a script (mssql, sqlite or postgres)."),
+                                   QStringLiteral("mssql|sqlite|postgres")};
     QCommandLineOption createDemoDb{QStringLiteral("create-demo-db"),
                                     QStringLiteral("Create a demo database at PATH."), QStringLiteral("PATH")};
     QCommandLineOption scale{QStringLiteral("scale"),
@@ -186,8 +186,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         if (!noPositional(0))
             return usage(QStringLiteral("Unexpected argument: %1").arg(positional.first()));
         const QString d = p.value(o.printSchema).toLower();
-        if (d != QLatin1String("mssql") && d != QLatin1String("sqlite"))
-            return usage(QStringLiteral("--print-schema takes mssql or sqlite."));
+        if (d != QLatin1String("mssql") && d != QLatin1String("sqlite") && d != QLatin1String("postgres"))
+            return usage(QStringLiteral("--print-schema takes mssql, sqlite or postgres."));
         c.mode = PrintSchema;
         c.dialect = d;
         return c;

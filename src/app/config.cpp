@@ -69,12 +69,18 @@ AppConfig AppConfig::builtIn()
 Result AppConfig::toConnection(const QString &workDir, ConnectionSettings *out) const
 {
     SqlDialect::Kind kind = SqlDialect::MsSql;
-    if (!driver.trimmed().isEmpty() && !SqlDialect::fromName(driver, &kind))
+    // "postgres-odbc": PostgreSQL through its ODBC driver (named by "odbc:") instead of Qt's own.
+    QString name = driver.trimmed();
+    const bool viaOdbc = name.endsWith(QLatin1String("-odbc"), Qt::CaseInsensitive);
+    if (viaOdbc)
+        name.chop(5);
+    if ((!name.isEmpty() && !SqlDialect::fromName(name, &kind)) || (viaOdbc && kind != SqlDialect::Postgres))
         return Result::failure(QStringLiteral("config.txt names an unknown database driver \"%1\"; "
-                                              "use \"sqlite\" or \"mssql\".")
+                                              "use \"sqlite\", \"mssql\", \"postgres\" or \"postgres-odbc\".")
                                    .arg(driver.trimmed()));
     ConnectionSettings s;
     s.kind = kind;
+    s.viaOdbc = viaOdbc;
     s.server = server;
     s.database = kind == SqlDialect::SQLite && !db.isEmpty() ? QDir(workDir).absoluteFilePath(db) : db;
     s.odbcDriver = odbc.trimmed();

@@ -20,7 +20,7 @@ namespace kiv {
 struct AppConfig {
     QString server;      // "server:"
     QString db;          // "db:"  SQL Server database name, or the SQLite file path
-    QString driver;      // "driver:" sqlite or mssql
+    QString driver;      // "driver:" sqlite, mssql, postgres or postgres-odbc
     QString odbc;        // "odbc:" ODBC driver name
     QString port;        // "port:"
     QString user;        // "user:"

@@ -147,12 +147,30 @@ Result Database::open(const ConnectionSettings &settings)
         return openSqlite(settings.database);
 
     close();
-    m_dialect = SqlDialect(SqlDialect::MsSql);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-        return Result::failure(QStringLiteral("The ODBC database driver of Qt (QODBC) is not installed."));
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? handle() : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-    db.setDatabaseName(settings.odbcConnectionString(false));
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+    const bool native = settings.kind == SqlDialect::Postgres && !settings.viaOdbc;
+    const QString driver = native ? QStringLiteral("QPSQL") : QStringLiteral("QODBC");
+    m_dialect = SqlDialect(settings.kind);
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return Result::failure(native ? QStringLiteral("The PostgreSQL database driver of Qt (QPSQL) is not installed.")
+                                      : QStringLiteral("The ODBC database driver of Qt (QODBC) is not installed."));
+    if (QSqlDatabase::contains(m_name) && handle().driverName() != driver)
+        QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? handle() : QSqlDatabase::addDatabase(driver, m_name);
+    if (native) {
+        db.setHostName(settings.server);
+        db.setPort(settings.port.isEmpty() ? -1 : settings.port.toInt());
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        // libpq's own keywords, separated by ';' (e.g. "sslmode=require;options=-csearch_path=ward").
+        QString options = QStringLiteral("connect_timeout=15");
+        if (!settings.extraOptions.trimmed().isEmpty())
+            options += QLatin1Char(';') + settings.extraOptions.trimmed();
+        db.setConnectOptions(options);
+    } else {
+        db.setDatabaseName(settings.odbcConnectionString(false));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+    }
     if (!db.open())
         return Result::failure(QStringLiteral("Could not connect to the database \"%1\" on server \"%2\": %3")
                                    .arg(settings.database, settings.server, errorText(db.lastError())));
@@ -167,6 +185,8 @@ Result Database::openSqlite(const QString &path)
     m_settings.database = path;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return Result::failure(QStringLiteral("The SQLite database driver of Qt (QSQLITE) is not installed."));
+    if (QSqlDatabase::contains(m_name) && handle().driverName() != QLatin1String("QSQLITE"))
+        QSqlDatabase::removeDatabase(m_name);
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? handle() : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     if (!db.open())

@@ -16,14 +16,16 @@ namespace kiv {
 struct ConnectionSettings {
     SqlDialect::Kind kind = SqlDialect::MsSql;
     QString server;
-    QString database;     // SQL Server database name, or the SQLite file path
+    QString database;     // the server's database name, or the SQLite file path
     QString odbcDriver;   // ODBC driver name, e.g. "FreeTDS" or "ODBC Driver 18 for SQL Server"
     QString port;
     QString user;
     QString password;
     QString applicationName;
     QString workstation;
-    QString extraOptions; // appended to the ODBC connection string as is (e.g. "TDS_Version=7.4;")
+    QString extraOptions; // appended to the ODBC connection string as is (e.g. "TDS_Version=7.4;");
+                          // for PostgreSQL through Qt's driver, libpq keywords separated by ';'
+    bool viaOdbc = false; // PostgreSQL reached through its ODBC driver instead of Qt's own
 
     // The ODBC connection string; the password is replaced by "***" when `forDisplay`.
     QString odbcConnectionString(bool forDisplay = false) const;

@@ -63,7 +63,9 @@ QString Schema::script(const SqlDialect &dialect)
     QString s;
     const bool ms = dialect.kind() == SqlDialect::MsSql;
     s += QStringLiteral("-- Tables read and written by the ward physicians' CF4 program (%1).\n")
-             .arg(ms ? QStringLiteral("Microsoft SQL Server") : QStringLiteral("SQLite"));
+             .arg(ms ? QStringLiteral("Microsoft SQL Server")
+                     : dialect.kind() == SqlDialect::Postgres ? QStringLiteral("PostgreSQL")
+                                                              : QStringLiteral("SQLite"));
     s += QStringLiteral("-- Tables of the hospital information system are listed with the columns this program uses only.\n\n");
     const QStringList stmts = createStatements(dialect);
     const QList<TableDef> &t = tables();

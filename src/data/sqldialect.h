@@ -19,19 +19,24 @@ enum class ColType {
     Blob,      // binary large object
 };
 
-// What differs between the embedded SQLite database and the hospital's SQL Server.
-// The catalogue SQL stays one text; the dialect adapts the few pieces that differ.
+// What differs between the embedded SQLite database, the hospital's SQL Server and PostgreSQL.
+// The catalogue SQL stays one text (written for SQL Server); the dialect adapts the few pieces
+// that differ.
 class SqlDialect {
 public:
-    enum Kind { SQLite, MsSql };
+    enum Kind { SQLite, MsSql, Postgres };
 
     explicit SqlDialect(Kind kind = SQLite) : m_kind(kind) {}
     Kind kind() const { return m_kind; }
-    QString name() const { return m_kind == SQLite ? QStringLiteral("sqlite") : QStringLiteral("mssql"); }
+    QString name() const;
     static bool fromName(const QString &name, Kind *kind);
 
-    // Adapts catalogue SQL to this dialect. On SQLite, CURRENT_TIMESTAMP becomes the local server
-    // time in the canonical date-time text (SQLite's own CURRENT_TIMESTAMP is UTC).
+    // Adapts catalogue SQL to this dialect.
+    //  - SQLite: CURRENT_TIMESTAMP becomes the local server time in the canonical date-time text
+    //    (SQLite's own CURRENT_TIMESTAMP is UTC).
+    //  - PostgreSQL: CURRENT_TIMESTAMP becomes LOCALTIMESTAMP (no time zone, like SQL Server's
+    //    datetime); `x LIKE` becomes `CAST(x AS text) ILIKE`, because SQL Server's usual collation
+    //    compares without case and converts a number to text for LIKE, which the searches rely on.
     QString translate(const QString &sql) const;
 
     // DDL type for a column.
@@ -40,12 +45,17 @@ public:
     QString identityColumn(const QString &name) const;
 
     // A value ready to bind as a parameter: date-times become the canonical text on SQLite,
-    // so that stored values compare and sort as text; SQL Server gets typed values.
+    // so that stored values compare and sort as text; SQL Server gets typed values. PostgreSQL
+    // gets the canonical text too: Qt's PostgreSQL driver sends a date-time as a UTC instant, which
+    // the server turns back into wall-clock time in the session's time zone, so a workstation in
+    // another zone than the server would shift every stored time; the text is the wall-clock time
+    // itself, which the server reads as a timestamp wherever a column or comparison gives the type.
     QVariant bindValue(const QVariant &value) const;
 
-    // INSERT statement that hands back the database-assigned key (SQL Server: OUTPUT INSERTED).
+    // INSERT statement that hands back the database-assigned key (SQL Server: SCOPE_IDENTITY;
+    // PostgreSQL: RETURNING).
     QString insertStatement(const QString &table, const QStringList &columns, const QString &key) const;
-    bool insertReturnsKeyAsRow() const { return m_kind == MsSql; }
+    bool insertReturnsKeyAsRow() const { return m_kind != SQLite; }
 
     // The canonical date-time text stored by SQLite: "yyyy-MM-dd HH:mm:ss.zzz".
     static QString canonicalDateTime(const QDateTime &dt);

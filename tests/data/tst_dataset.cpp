@@ -315,7 +315,7 @@ private slots:
         Result otherWrite, otherCommit;
         std::thread other([&] {
             Database db(QStringLiteral("other-workstation"));
-            otherWrite = db.openSqlite(t->path());
+            otherWrite = t->openOther(db);
             if (otherWrite) {
                 Transaction tx(db);
                 otherWrite = tx.status();
@@ -355,6 +355,8 @@ private slots:
     // When the other write does not end in time, the failure is known for what it is.
     void aWriteThatCannotGetTheDatabaseIsBusy()
     {
+        if (t->onServer())
+            QSKIP("SQLite's lock of the whole file at the start of a write; a server locks rows");
         const qint64 id = addUser("ann", "ANN");
         Database other(QStringLiteral("other-workstation"));
         QVERIFY(other.openSqlite(t->path()));

@@ -163,6 +163,8 @@ private slots:
     {
         QFETCH(QString, sql);
         TestDb t;
+        if (t.onServer())
+            QSKIP("the plan read here is SQLite's; a server keeps its own indexes");
         QSqlQuery q(t.db().handle());
         QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
         QStringList plan;

@@ -7,13 +7,35 @@
 
 namespace kiv::test {
 
-// A fresh SQLite database with the full schema in a temporary folder, and a data module on it.
+// A fresh database with the full schema and a data module on it.
+//
+// The environment variable KIV_TEST_DB chooses where it lives:
+//  - unset or "sqlite": an SQLite file in a temporary folder;
+//  - "postgres": a schema of its own on a PostgreSQL server, through Qt's PostgreSQL driver;
+//  - "postgres-odbc": the same through Qt's ODBC driver and the PostgreSQL ODBC driver.
+// The server is named by KIV_PG_HOST (default 127.0.0.1), KIV_PG_PORT (default 5432), KIV_PG_DB
+// (default postgres), KIV_PG_USER (default postgres), KIV_PG_PASSWORD and, for ODBC,
+// KIV_PG_ODBC_DRIVER (default "PostgreSQL Unicode"). The schema is dropped when the TestDb ends.
 class TestDb {
 public:
     TestDb();
+    ~TestDb();
+    TestDb(const TestDb &) = delete;
+    TestDb &operator=(const TestDb &) = delete;
+
     DataModule &dm() { return *m_dm; }
     Database &db() { return m_dm->db(); }
+    // The SQLite file; empty on a server.
     QString path() const { return m_path; }
+    // The settings that reach this database: a second connection opened with them sees the same
+    // tables (another workstation).
+    const ConnectionSettings &settings() const { return m_settings; }
+    // Opens `other` on this database.
+    Result openOther(Database &other) const { return other.open(m_settings); }
+    // The lines of a config.txt that names this database.
+    QString configText() const;
+    bool onServer() const { return m_settings.kind != SqlDialect::SQLite; }
+
     // Runs a statement and fails the test (QVERIFY-style, returns false) on error.
     bool exec(const QString &sql, const QVariantList &binds = {});
     // Inserts a row; returns the new ID (or -1).
@@ -21,9 +43,19 @@ public:
     // Reads one value with a query (null on error or no row).
     QVariant scalar(const QString &sql, const QVariantList &binds = {});
 
+    // The backend chosen by KIV_TEST_DB: "sqlite", "postgres" or "postgres-odbc".
+    static QString backend();
+
 private:
+    // On a server, an identity column given explicit values does not move its sequence; SQLite's
+    // does. Moves it past the largest key so the program's own inserts get new keys.
+    void syncIdentity(const QString &table);
+
     QTemporaryDir m_dir;
     QString m_path;
+    QString m_schema;
+    ConnectionSettings m_settings;
+    QString m_adminConnection;
     std::unique_ptr<DataModule> m_dm;
 };
 
