@@ -30,6 +30,12 @@ QString ConnectionSettings::odbcConnectionString(bool forDisplay) const
         s += QStringLiteral("WSID=%1;").arg(workstation);
     if (odbcDriver.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive))
         s += QStringLiteral("MARS_Connection=yes;");
+    // FreeTDS left to find the protocol itself ("auto") falls back to Sybase's after a login that
+    // timed out, and that attempt waits for a server that does not answer without end: the login
+    // time-out bounds a connection only with a SQL Server protocol named.
+    const bool freeTds = odbcDriver.isEmpty() || odbcDriver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive);
+    if (freeTds && !extraOptions.contains(QStringLiteral("TDS_Version"), Qt::CaseInsensitive))
+        s += QStringLiteral("TDS_Version=7.4;");
     s += extraOptions;
     return s;
 }
@@ -125,8 +131,87 @@ bool Database::isBusy(const Result &result)
 Result Database::failure(const QSqlError &error, const QString &context) const
 {
     const QString text = errorText(error);
-    return Result::failure(context.isEmpty() ? text : context + text,
-                           isBusyError(error) ? Result::Kind::Busy : Result::Kind::Other);
+    noteFailure(error);
+    const Result::Kind kind = isConnectionLostError(error) ? Result::Kind::ConnectionLost
+        : isBusyError(error)                            ? Result::Kind::Busy
+                                                        : Result::Kind::Other;
+    return Result::failure(context.isEmpty() ? text : context + text, kind);
+}
+
+bool Database::isConnectionLostError(const QSqlError &error) const
+{
+    if (error.type() == QSqlError::NoError || m_dialect.kind() == SqlDialect::SQLite)
+        return false;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // PostgreSQL's states: class 08 (connection exception), 57P01 to 57P03 (the server shutting
+    // down or starting); ODBC's 08S01 (communication link failure) where the driver reports it.
+    const QStringList parts =
+        error.nativeErrorCode().trimmed().split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
+    for (const QString &part : parts)
+        if ((part.size() == 5 && part.startsWith(QLatin1String("08"))) || part == QLatin1String("57P01")
+            || part == QLatin1String("57P02") || part == QLatin1String("57P03"))
+            return true;
+    return isConnectionLost(Result::failure(errorText(error)));
+}
+
+bool Database::isConnectionLost(const Result &result)
+{
+    if (result.ok())
+        return false;
+    if (result.connectionLost())
+        return true;
+    // The drivers' own words (libpq, psqlODBC, FreeTDS, Microsoft's driver).
+    static const char *const texts[] = {
+        "server closed the connection unexpectedly",
+        "terminating connection due to",
+        "no connection to the server",
+        "could not send data to server",
+        "could not receive data from server",
+        "connection to server was lost",
+        "the database system is shutting down",
+        "the database system is starting up",
+        "Write to the server failed",
+        "Read from the server failed",
+        "Communication link failure",
+        "TCP Provider: An existing connection was forcibly closed",
+        "The connection is broken and recovery is not possible",
+    };
+    for (const char *t : texts)
+        if (result.message().contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void Database::noteFailure(const QSqlError &error) const
+{
+    if (!m_lost && isConnectionLostError(error))
+        m_lost = true;
+}
+
+Result Database::ensureConnected()
+{
+    if (!m_lost || m_depth > 0)
+        return Result::success();
+    // The driver's handle is dead: close it and sign in again with the same settings. The datasets
+    // hold their rows and pending changes in memory and reach the connection by name, so they
+    // go on with the new one.
+    const ConnectionSettings settings = m_settings;
+    Result r = open(settings);
+    if (!r)
+        return Result::failure(QStringLiteral("The connection to the database server was lost and could not be made "
+                                              "again.\n\n%1")
+                                   .arg(r.message()),
+                               Result::Kind::ConnectionLost);
+    return Result::success();
+}
+
+Result Database::probe(const ConnectionSettings &settings)
+{
+    Database trial(QStringLiteral("kiv-probe"));
+    Result r = trial.open(settings);
+    trial.close();
+    return r;
 }
 
 Result Database::setBusyTimeout(int milliseconds)
@@ -163,17 +248,18 @@ Result Database::open(const ConnectionSettings &settings)
         db.setUserName(settings.user);
         db.setPassword(settings.password);
         // libpq's own keywords, separated by ';' (e.g. "sslmode=require;options=-csearch_path=ward").
-        QString options = QStringLiteral("connect_timeout=15");
+        QString options = QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
         if (!settings.extraOptions.trimmed().isEmpty())
             options += QLatin1Char(';') + settings.extraOptions.trimmed();
         db.setConnectOptions(options);
     } else {
         db.setDatabaseName(settings.odbcConnectionString(false));
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(ConnectTimeoutSeconds));
     }
     if (!db.open())
         return Result::failure(QStringLiteral("Could not connect to the database \"%1\" on server \"%2\": %3")
                                    .arg(settings.database, settings.server, errorText(db.lastError())));
+    m_lost = false;
     return Result::success();
 }
 
@@ -191,6 +277,7 @@ Result Database::openSqlite(const QString &path)
     db.setDatabaseName(path);
     if (!db.open())
         return Result::failure(QStringLiteral("Could not open the database file \"%1\": %2").arg(path, errorText(db.lastError())));
+    m_lost = false;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     // A second workstation's save waits for the first one's instead of failing at once.
@@ -201,6 +288,8 @@ Result Database::openSqlite(const QString &path)
 
 Result Database::exec(const QString &sql, const QVariantList &binds)
 {
+    if (Result c = ensureConnected(); !c)
+        return c;
     if (!isOpen())
         return Result::failure(QStringLiteral("The database is not connected."));
     QSqlQuery q(handle());
@@ -228,6 +317,11 @@ Result Database::createSchema()
 
 QDateTime Database::serverNow(QString *error)
 {
+    if (Result c = ensureConnected(); !c) {
+        if (error)
+            *error = c.message();
+        return {};
+    }
     if (!isOpen()) {
         if (error)
             *error = QStringLiteral("The database is not connected.");
@@ -235,6 +329,7 @@ QDateTime Database::serverNow(QString *error)
     }
     QSqlQuery q(handle());
     if (!q.exec(m_dialect.translate(QStringLiteral("SELECT CURRENT_TIMESTAMP AS NOW"))) || !q.next()) {
+        noteFailure(q.lastError());
         if (error)
             *error = errorText(q.lastError());
         return {};
@@ -248,6 +343,8 @@ QDateTime Database::serverNow(QString *error)
 Result Database::begin()
 {
     if (m_depth == 0) {
+        if (Result c = ensureConnected(); !c)
+            return c;
         if (!isOpen())
             return Result::failure(QStringLiteral("The database is not connected."));
         QSqlDatabase db = handle();

@@ -81,6 +81,31 @@ public:
         return QStringLiteral("The database is busy; your entries are kept. Try Save again.");
     }
 
+    // A failure that means the connection to the server is gone (the server stopped, the network
+    // broke, the session was ended on the server): its kind, or the driver's words for it.
+    static bool isConnectionLost(const Result &result);
+    bool isConnectionLostError(const class QSqlError &error) const;
+    // What the user is told when a save lost the connection to the server.
+    static QString connectionLostText()
+    {
+        return QStringLiteral("The connection to the database server was lost; nothing was written and your "
+                              "entries are kept. Try Save again when the server is back.");
+    }
+    // Notes a failed statement of this connection; a lost connection is opened again, with the same
+    // settings, before the next statement that runs outside a transaction (ensureConnected()).
+    void noteFailure(const class QSqlError &error) const;
+    // Opens the connection again when a failure showed it lost; does nothing inside a transaction
+    // (the transaction went with the connection: it must end first) or when the connection is fine.
+    Result ensureConnected();
+    bool connectionLost() const { return m_lost; }
+
+    // How long opening a connection to a server may take before it is given up: the driver's login
+    // time-out (libpq's connect_timeout, ODBC's SQL_ATTR_LOGIN_TIMEOUT).
+    static constexpr int ConnectTimeoutSeconds = 15;
+    // Opens a connection with these settings on the calling thread and closes it again: whether the
+    // server answers and takes the sign-in, within the connect time-out. Safe on any thread.
+    static Result probe(const ConnectionSettings &settings);
+
     // How long a statement waits for another connection's lock before it gives up (SQLite; the
     // default is a few seconds, so that two saves at the same moment take turns).
     static constexpr int DefaultBusyTimeoutMs = 5000;
@@ -94,6 +119,7 @@ private:
     int m_depth = 0;
     int m_busyTimeoutMs = DefaultBusyTimeoutMs;
     bool m_failed = false; // an inner scope rolled back: the outer commit must not happen
+    mutable bool m_lost = false; // a failure showed the connection to the server gone
     std::vector<std::function<void()>> m_commitHooks;
     std::vector<std::function<void()>> m_rollbackHooks;
 };

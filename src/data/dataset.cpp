@@ -466,17 +466,21 @@ Result Dataset::open()
     m_current = -1;
 
     if (m_kind != DatasetKind::Memory) {
+        if (m_db) {
+            if (Result c = m_db->ensureConnected(); !c)
+                return c;
+        }
         if (!m_db || !m_db->isOpen())
             return Result::failure(QStringLiteral("The database is not connected."));
         QSqlQuery q(m_db->handle());
         q.setForwardOnly(true);
         const QString text = m_db->dialect().translate(sqlText());
         if (!q.prepare(text))
-            return Result::failure(QStringLiteral("%1: %2").arg(m_name, Database::errorText(q.lastError())));
+            return m_db->failure(q.lastError(), m_name + QStringLiteral(": "));
         for (const QVariant &v : m_slotValues)
             q.addBindValue(m_db->dialect().bindValue(v));
         if (!q.exec())
-            return Result::failure(QStringLiteral("%1: %2").arg(m_name, Database::errorText(q.lastError())));
+            return m_db->failure(q.lastError(), m_name + QStringLiteral(": "));
 
         // Map the result's columns onto the fields; undeclared columns become fields of their own.
         const QSqlRecord rec = q.record();
@@ -564,7 +568,7 @@ Result Dataset::open()
             m_rows.push_back(std::move(row));
         }
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
-            return Result::failure(QStringLiteral("%1: %2").arg(m_name, Database::errorText(q.lastError())));
+            return m_db->failure(q.lastError(), m_name + QStringLiteral(": "));
     }
 
     m_state = DatasetState::Browse;
@@ -1041,6 +1045,10 @@ Result Dataset::applyUpdates()
     }
     if (!hasPendingUpdates())
         return Result::success();
+    if (m_db) {
+        if (Result c = m_db->ensureConnected(); !c)
+            return c;
+    }
     if (!m_db || !m_db->isOpen())
         return Result::failure(QStringLiteral("The database is not connected; nothing was saved."));
     if (m_updateTable.isEmpty())
@@ -1052,6 +1060,11 @@ Result Dataset::applyUpdates()
         return Result::failure(QStringLiteral("%1 has no key field %2.").arg(m_name, m_keyField));
     auto failed = [&](const QString &detail) {
         return Result::failure(QStringLiteral("The changes could not be saved to %1: %2").arg(m_updateTable, detail));
+    };
+    // A failed statement; one that lost the connection says so, and the connection is made again
+    // before the next statement.
+    auto failedQuery = [&](const QSqlError &error) {
+        return m_db->failure(error, QStringLiteral("The changes could not be saved to %1: ").arg(m_updateTable));
     };
     // A key the database assigns (identity) is read back after insert; any other key is written.
     const ColumnDef *keyColumn = Schema::column(m_updateTable, m_keyField);
@@ -1102,7 +1115,7 @@ Result Dataset::applyUpdates()
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_updateTable, m_keyField));
         q.addBindValue(dialect.bindValue(d.values[key]));
         if (!q.exec())
-            return failed(Database::errorText(q.lastError()));
+            return failedQuery(q.lastError());
         d.applying = true;
     }
 
@@ -1125,11 +1138,11 @@ Result Dataset::applyUpdates()
                                                      .arg(m_updateTable, cols.join(QStringLiteral(", ")),
                                                           QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
             if (!q.prepare(insert))
-                return failed(Database::errorText(q.lastError()));
+                return failedQuery(q.lastError());
             for (const QVariant &v : vals)
                 q.addBindValue(v);
             if (!q.exec())
-                return failed(Database::errorText(q.lastError()));
+                return failedQuery(q.lastError());
             if (!assignedKey) {
                 row.applying = true;
                 continue;
@@ -1161,12 +1174,12 @@ Result Dataset::applyUpdates()
             QSqlQuery q(m_db->handle());
             if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                .arg(m_updateTable, sets.join(QStringLiteral(", ")), m_keyField)))
-                return failed(Database::errorText(q.lastError()));
+                return failedQuery(q.lastError());
             for (const QVariant &v : vals)
                 q.addBindValue(v);
             q.addBindValue(row.original[key]);
             if (!q.exec())
-                return failed(Database::errorText(q.lastError()));
+                return failedQuery(q.lastError());
         }
     }
 

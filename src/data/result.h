@@ -12,6 +12,8 @@ public:
         Other,
         Busy, // the database is held by another connection's write (a lock that did not come free in
               // time, or a deadlock): nothing was written, and trying again later may succeed
+        ConnectionLost, // the connection to the database server broke: the open transaction is gone,
+                        // and the next statement connects again
     };
 
     Result() = default;
@@ -29,6 +31,7 @@ public:
     const QString &message() const { return m_message; }
     Kind kind() const { return m_kind; }
     bool busy() const { return !m_ok && m_kind == Kind::Busy; }
+    bool connectionLost() const { return !m_ok && m_kind == Kind::ConnectionLost; }
 
 private:
     bool m_ok = true;

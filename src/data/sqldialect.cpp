@@ -191,6 +191,19 @@ QVariant SqlDialect::bindValue(const QVariant &value) const
     }
 }
 
+QString SqlDialect::selectForUpdate(const QString &table, const QString &columns, const QString &condition) const
+{
+    switch (m_kind) {
+    case MsSql:
+        return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, ROWLOCK) WHERE %3").arg(columns, table, condition);
+    case Postgres:
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(columns, table, condition);
+    case SQLite:
+        break;
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, condition);
+}
+
 QString SqlDialect::insertStatement(const QString &table, const QStringList &columns, const QString &key) const
 {
     QString insert;

@@ -57,6 +57,13 @@ public:
     QString insertStatement(const QString &table, const QStringList &columns, const QString &key) const;
     bool insertReturnsKeyAsRow() const { return m_kind != SQLite; }
 
+    // A SELECT of `columns` from `table` WHERE `condition` that also locks the rows it reads against
+    // other connections' writes and locks until the transaction ends, so that what it reads stays
+    // true until the transaction's own writes: SQL Server's UPDLOCK hint, PostgreSQL's FOR UPDATE.
+    // SQLite has no row locks; there the write transaction (BEGIN IMMEDIATE) holds the whole
+    // database from its start.
+    QString selectForUpdate(const QString &table, const QString &columns, const QString &condition) const;
+
     // The canonical date-time text stored by SQLite: "yyyy-MM-dd HH:mm:ss.zzz".
     static QString canonicalDateTime(const QDateTime &dt);
     // Parses the canonical form (and the shorter forms SQLite's own functions produce).

@@ -62,6 +62,8 @@ QString SummarySave::postFailedText(const QString &detail)
 
 QString SummarySave::failureText(bool posting, const Result &why)
 {
+    if (Database::isConnectionLost(why))
+        return Database::connectionLostText() + QStringLiteral("\n\n") + why.message();
     if (Database::isBusy(why))
         return Database::busyText();
     return posting ? postFailedText(why.message()) : saveFailedText(why.message());
@@ -129,6 +131,29 @@ void SummarySave::rememberLoadedStamps()
     m_loaded.id = rfa.value(QStringLiteral("ID"));
     m_loaded.updatedBy = rfa.value(QStringLiteral("UPDATEDBY"));
     m_loaded.updatedAt = rfa.value(QStringLiteral("UPDATEDDATETIME"));
+}
+
+Result SummarySave::lockRows(bool isNew)
+{
+    // The admission's row first, then the summary's: every save takes them in this order. Locking
+    // the admission also makes two first saves of a new summary for it take turns, so the second
+    // one finds the row the first one stored.
+    Database &db = m_dm.db();
+    auto lock = [&](const QString &table, const QVariant &id) {
+        QSqlQuery q(db.handle());
+        if (!q.prepare(db.dialect().translate(db.dialect().selectForUpdate(table, QStringLiteral("ID"), QStringLiteral("ID = ?")))))
+            return db.failure(q.lastError());
+        q.addBindValue(id.toLongLong());
+        if (!q.exec())
+            return db.failure(q.lastError());
+        while (q.next()) {
+        }
+        return Result::success();
+    };
+    Result r = lock(QStringLiteral("HIS_HOSPITALRECORD"), hospitalRecordId);
+    if (r && !isNew)
+        r = lock(kSummaryTable, m_dm.ds(kRfa).value(QStringLiteral("ID")));
+    return r;
 }
 
 Result SummarySave::checkConcurrentChange(bool isNew, bool *changed)
@@ -218,6 +243,7 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
         out.status = SaveOutcome::Failed;
         out.message = why.message();
         out.busy = Database::isBusy(why);
+        out.connectionLost = Database::isConnectionLost(why);
         m_prompter.error(failureText(options.post, why));
         return out;
     };
@@ -272,6 +298,11 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
             (void)referral->edit();
         return report(why);
     };
+
+    // What the checks below read stays true until the commit: the rows are locked against other
+    // workstations' saves (which wait here for this one to end).
+    if (Result locked = lockRows(isNew); !locked)
+        return abandon(locked);
 
     if (!options.skipConflictCheck) {
         bool changed = false;

@@ -42,6 +42,7 @@ struct SaveOutcome {
     Status status = Saved;
     QString message;          // Failed: what went wrong
     bool busy = false;        // Failed: the database was held by another workstation's write
+    bool connectionLost = false; // Failed: the connection to the server broke (the next save connects again)
     ConcurrentChange change;  // Conflict: who changed it and when
     bool created = false;     // Saved: the summary row was inserted by this save
     bool ok() const { return status == Saved; }
@@ -86,9 +87,14 @@ struct PostOutcome {
 // A save that cannot get the database because another workstation is writing waits a few seconds
 // for its turn; when it still cannot, the user is told in plain words (Database::busyText()).
 //
-// Before writing, a save compares the row's UPDATEDBY and UPDATEDDATETIME in the database with
-// the values this window loaded; when another user has saved since, it writes nothing and returns
-// Conflict, and the window offers reloadSummary() or overwriteSave().
+// Before writing, a save locks the admission's row and the summary's, then compares the row's
+// UPDATEDBY and UPDATEDDATETIME in the database with the values this window loaded; when another
+// user has saved since, it writes nothing and returns Conflict, and the window offers
+// reloadSummary() or overwriteSave(). The lock makes the comparison and the writes one step on a
+// server: of two saves at the same moment the second waits, then finds the first one's stamps.
+//
+// A save that loses the connection to the server writes nothing, keeps the entries and says so;
+// the next save connects again.
 class SummarySave {
 public:
     SummarySave(DataModule &dm, Prompter &prompter, SectionChecks &checks);
@@ -163,6 +169,9 @@ private:
         bool announce = false;  // "Created successfully" / "Updated successfully"
     };
     SaveOutcome save(const SaveOptions &options);
+    // Inside the save's transaction: locks the admission's row and the summary's (not yet stored
+    // when `isNew`) until the transaction ends.
+    Result lockRows(bool isNew);
     // Inside the save's transaction: whether another user wrote the row since it was loaded.
     Result checkConcurrentChange(bool isNew, bool *changed);
     // Whether the summary row is posted as stored now.
