@@ -2,11 +2,13 @@
 
 #include "appinfo.h"
 #include "datamodule.h"
+#include "dbcheck.h"
 #include "demodata.h"
 #include "freport.h"
 #include "printing.h"
 #include "prompter.h"
 #include "schema.h"
+#include "sqlaudit.h"
 #include "startup.h"
 
 #include <QCommandLineParser>
@@ -85,11 +87,19 @@ struct Options {
                                   QStringLiteral("FROM")};
     QCommandLineOption dir{QStringLiteral("dir"), QStringLiteral("With --export: the folder to write into."),
                            QStringLiteral("DIR")};
+    QCommandLineOption dumpSql{QStringLiteral("dump-sql"),
+                               QStringLiteral("Print every statement the program sends, in a database's dialect "
+                                              "(mssql, sqlite, ...)."),
+                               QStringLiteral("DIALECT")};
+    QCommandLineOption checkDatabase{QStringLiteral("check-database"),
+                                     QStringLiteral("Check the database named in config.txt: tables, columns, every "
+                                                    "statement, inserts (rolled back) and the server clock. Writes "
+                                                    "nothing; exits 1 on any problem.")};
 
     void addTo(QCommandLineParser &p) const
     {
         for (const QCommandLineOption *o : {&help, &version, &printSchema, &createDemoDb, &scale, &print,
-                                            &admission, &pdf, &exportDoc, &discharged, &dir})
+                                            &admission, &pdf, &exportDoc, &discharged, &dir, &dumpSql, &checkDatabase})
             p.addOption(*o);
     }
 };
@@ -153,10 +163,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     auto noPositional = [&](int allowed) { return positional.size() <= allowed; };
 
     int modes = 0;
-    for (const QCommandLineOption *m : {&o.help, &o.version, &o.printSchema, &o.createDemoDb, &o.print, &o.exportDoc})
+    for (const QCommandLineOption *m : {&o.help, &o.version, &o.printSchema, &o.createDemoDb, &o.print, &o.exportDoc,
+                                        &o.dumpSql, &o.checkDatabase})
         modes += p.isSet(*m) ? 1 : 0;
     if (modes > 1 && !p.isSet(o.help))
-        return usage(QStringLiteral("Give one of --print-schema, --create-demo-db, --print, --export."));
+        return usage(QStringLiteral("Give one of --print-schema, --create-demo-db, --print, --export, --dump-sql, "
+                                    "--check-database."));
 
     if (p.isSet(o.help)) {
         c.mode = Help;
@@ -190,6 +202,23 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return usage(QStringLiteral("--print-schema takes mssql, sqlite or postgres."));
         c.mode = PrintSchema;
         c.dialect = d;
+        return c;
+    }
+    if (p.isSet(o.dumpSql) || p.isSet(o.checkDatabase)) {
+        if (const QString e = stray({}); !e.isEmpty())
+            return usage(e);
+        if (!noPositional(0))
+            return usage(QStringLiteral("Unexpected argument: %1").arg(positional.first()));
+        if (p.isSet(o.checkDatabase)) {
+            c.mode = CheckDatabase;
+            return c;
+        }
+        SqlDialect::Kind kind;
+        c.dialect = p.value(o.dumpSql).toLower();
+        if (!SqlDialect::fromName(c.dialect, &kind))
+            return usage(QStringLiteral("--dump-sql takes a database dialect such as mssql or sqlite, not \"%1\".")
+                             .arg(c.dialect));
+        c.mode = DumpSql;
         return c;
     }
     if (p.isSet(o.createDemoDb)) {
@@ -292,7 +321,7 @@ struct Headless {
             return false;
         }
         StartupOp startup(dm, prompter);
-        if (!startup.connect(paths) || !startup.loadCompany())
+        if (!startup.connect(paths) || !startup.checkTables() || !startup.loadCompany())
             return false;
         report.setFormsFolder(QDir(paths.workDir).filePath(QStringLiteral("forms")));
         const Result r = report.openConnection(dm.db().settings());
@@ -354,6 +383,32 @@ int exportDocuments(const CommandLine &c, const StartupPaths &paths)
     return 0;
 }
 
+int dumpSql(const CommandLine &c)
+{
+    SqlDialect::Kind kind = SqlDialect::MsSql;
+    SqlDialect::fromName(c.dialect, &kind);
+    DataModule dm;
+    QTextStream(stdout) << sqlDump(dm, SqlDialect(kind));
+    return 0;
+}
+
+int checkDatabase(const StartupPaths &paths)
+{
+    if (!QFileInfo(paths.configFile()).isFile()) {
+        fail(QStringLiteral("%1 The program reads config.txt in its working directory (%2).")
+                 .arg(StartupOp::configMissingText(), QDir::toNativeSeparators(paths.workDir)));
+        return 1;
+    }
+    StderrPrompter prompter;
+    DataModule dm;
+    StartupOp startup(dm, prompter);
+    if (!startup.connect(paths))
+        return 1;
+    const DatabaseCheckReport report = DatabaseCheck(dm).run();
+    QTextStream(stdout) << report.text();
+    return report.ok() ? 0 : 1;
+}
+
 } // namespace
 
 int runCommandLine(const CommandLine &c, const StartupPaths &paths)
@@ -376,6 +431,10 @@ int runCommandLine(const CommandLine &c, const StartupPaths &paths)
         return printDocument(c, paths);
     case CommandLine::Export:
         return exportDocuments(c, paths);
+    case CommandLine::DumpSql:
+        return dumpSql(c);
+    case CommandLine::CheckDatabase:
+        return checkDatabase(paths);
     case CommandLine::Window:
         break;
     }

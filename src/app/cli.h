@@ -18,10 +18,12 @@ struct CommandLine {
         CreateDemoDb, // --create-demo-db PATH [--scale N]
         Print,        // --print DOC --admission ID --pdf FILE
         Export,       // --export cf4 --discharged FROM TO --dir DIR
+        DumpSql,      // --dump-sql DIALECT: every statement the program sends
+        CheckDatabase, // --check-database: the database of config.txt proved without writing
         Usage,        // not understood: `error` says why; exit 2 after the usage
     } mode = Window;
     QString error;
-    QString dialect;      // PrintSchema
+    QString dialect;      // PrintSchema, DumpSql
     QString path;         // CreateDemoDb: the database; Print: the PDF; Export: the folder
     int scale = 0;        // CreateDemoDb; 0 = default
     QString document;     // Print, Export

@@ -142,7 +142,7 @@ void Tf_Main::showEvent(QShowEvent *event)
 void Tf_Main::FormShow()
 {
     StartupOp startup(m_dm, m_prompter);
-    if (!startup.connect(m_paths) || !startup.loadCompany()) {
+    if (!startup.connect(m_paths) || !startup.checkTables() || !startup.loadCompany()) {
         quit(1);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "datamodule.h"
+#include "dbcheck.h"
 #include "prompter.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,22 @@ bool StartupOp::connect(const StartupPaths &paths)
         return false;
     }
     return true;
+}
+
+bool StartupOp::checkTables()
+{
+    const QStringList missing = DatabaseCheck::missingColumns(m_dm.db());
+    if (missing.isEmpty())
+        return true;
+    const int shown = 12;
+    QStringList lines = missing.mid(0, shown);
+    if (missing.size() > shown)
+        lines << QStringLiteral("and %1 more").arg(missing.size() - shown);
+    m_prompter.error(QStringLiteral("The database lacks what the program needs:\n%1\n\n%2\n\nAsk the administrator to "
+                                    "run kiv --check-database for the full report.")
+                         .arg(lines.join(QLatin1Char('\n')), whereText())
+                     + kClosing);
+    return false;
 }
 
 bool StartupOp::loadCompany()

@@ -40,6 +40,9 @@ public:
     // Loads the hospital's own record (SYS_COMPANYLIST, ID 1) into brw_CompanyInfo. A missing
     // row is no error: the name stays empty.
     bool loadCompany();
+    // The quick form of kiv --check-database: every table and column the program uses exists.
+    // A database that lacks one is named in one message, and the program ends.
+    bool checkTables();
 
     const QString &companyName() const { return m_companyName; }
     // What the status bar shows about the connection (no secrets).

@@ -209,7 +209,9 @@ void pharmacySales(DataModule &dm)
             S("LEFT JOIN LIB_GENERIC ON (LIB_GENERIC.GENERICCODE = LIB_MEDICINE.GENCODE)"),
             S("LEFT JOIN LIB_STRENGTH ON (LIB_STRENGTH.STRENGTHCODE = LIB_MEDICINE.STRENGTHCODE)"),
             S("LEFT JOIN LIB_FORM ON (LIB_FORM.FORMCODE = LIB_MEDICINE.FORMCODE)"),
-            S("LEFT JOIN LIB_UNIT ON (LIB_UNIT.UNITCODE = LIB_MEDICINE.UNITCODE)"),
+            // The library's unit code is an int and the medicine's a varchar: compared as text, so
+            // that a code that is not a number matches nothing instead of failing the query.
+            S("LEFT JOIN LIB_UNIT ON (CAST(LIB_UNIT.UNITCODE AS varchar(100)) = LIB_MEDICINE.UNITCODE)"),
             S("LEFT JOIN LIB_PACKAGE ON (LIB_PACKAGE.PACKAGECODE = LIB_MEDICINE.PACKAGECODE)"),
             E,
             S("GROUP BY INV_DESCRIPTION.ID, HIS_SALESDETAIL.PRICE, LIB_MEDICINE.DRUGCODE, LIB_MEDICINE.DRUGDESCRIPTION, "

@@ -1034,6 +1034,42 @@ static QVariant typedNull(FieldType t)
     return QVariant(QMetaType(metaTypeOf(t)));
 }
 
+bool Dataset::keyAssignedByDatabase() const
+{
+    const ColumnDef *keyColumn = Schema::column(m_updateTable, m_keyField);
+    return !keyColumn || keyColumn->identity;
+}
+
+QStringList Dataset::writableFields() const
+{
+    const bool assignedKey = keyAssignedByDatabase();
+    QStringList out;
+    for (const FieldDef &f : m_fields)
+        if ((f.name != m_keyField || !assignedKey) && !f.calculated && !f.readOnly)
+            out << f.name;
+    return out;
+}
+
+QString Dataset::insertStatement(const SqlDialect &dialect, const QStringList &columns) const
+{
+    if (keyAssignedByDatabase())
+        return dialect.insertStatement(m_updateTable, columns, m_keyField);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(m_updateTable, columns.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+QString Dataset::updateStatement(const QStringList &columns) const
+{
+    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+        .arg(m_updateTable, columns.join(QStringLiteral(" = ?, ")), m_keyField);
+}
+
+QString Dataset::deleteStatement() const
+{
+    return QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_updateTable, m_keyField);
+}
+
 Result Dataset::applyUpdates()
 {
     if (m_kind != DatasetKind::Editable)
@@ -1067,8 +1103,7 @@ Result Dataset::applyUpdates()
         return m_db->failure(error, QStringLiteral("The changes could not be saved to %1: ").arg(m_updateTable));
     };
     // A key the database assigns (identity) is read back after insert; any other key is written.
-    const ColumnDef *keyColumn = Schema::column(m_updateTable, m_keyField);
-    const bool assignedKey = !keyColumn || keyColumn->identity;
+    const bool assignedKey = keyAssignedByDatabase();
     auto writable = [&](int i) {
         return (i != key || !assignedKey) && !m_fields[i].calculated && !m_fields[i].readOnly;
     };
@@ -1112,7 +1147,7 @@ Result Dataset::applyUpdates()
     // Deletions first, then inserts and updates in row order.
     for (Row &d : m_deleted) {
         QSqlQuery q(m_db->handle());
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_updateTable, m_keyField));
+        q.prepare(deleteStatement());
         q.addBindValue(dialect.bindValue(d.values[key]));
         if (!q.exec())
             return failedQuery(q.lastError());
@@ -1133,10 +1168,7 @@ Result Dataset::applyUpdates()
             if (!assignedKey && row.values[key].isNull())
                 return failed(QStringLiteral("the new row has no %1.").arg(m_fields[key].label()));
             QSqlQuery q(m_db->handle());
-            const QString insert = assignedKey ? dialect.insertStatement(m_updateTable, cols, m_keyField)
-                                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                     .arg(m_updateTable, cols.join(QStringLiteral(", ")),
-                                                          QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            const QString insert = insertStatement(dialect, cols);
             if (!q.prepare(insert))
                 return failedQuery(q.lastError());
             for (const QVariant &v : vals)
@@ -1164,7 +1196,7 @@ Result Dataset::applyUpdates()
             for (int i = 0; i < m_fields.size(); ++i) {
                 if (!writable(i) || sameValue(row.values[i], row.original[i]))
                     continue;
-                sets << m_fields[i].name + QStringLiteral(" = ?");
+                sets << m_fields[i].name;
                 vals << (row.values[i].isNull() ? typedNull(m_fields[i].type)
                                                 : dialect.bindValue(materialise(row.values[i], m_fields[i].type)));
             }
@@ -1172,8 +1204,7 @@ Result Dataset::applyUpdates()
             if (sets.isEmpty())
                 continue;
             QSqlQuery q(m_db->handle());
-            if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                               .arg(m_updateTable, sets.join(QStringLiteral(", ")), m_keyField)))
+            if (!q.prepare(updateStatement(sets)))
                 return failedQuery(q.lastError());
             for (const QVariant &v : vals)
                 q.addBindValue(v);

@@ -183,6 +183,15 @@ public:
     // Drops pending changes without writing them.
     void cancelUpdates();
 
+    // --- The statements applyUpdates() sends (the statement dump lists them too)
+    // Whether the key is assigned by the database (identity, read back after insert).
+    bool keyAssignedByDatabase() const;
+    // The fields an insert or update may name: not calculated, not read-only, not an assigned key.
+    QStringList writableFields() const;
+    QString insertStatement(const SqlDialect &dialect, const QStringList &columns) const;
+    QString updateStatement(const QStringList &columns) const;
+    QString deleteStatement() const;
+
     // Re-runs the calculation rule over every row (for example after a look-up table changed).
     void recalculate();
 
