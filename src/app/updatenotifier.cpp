@@ -1,5 +1,7 @@
 #include "updatenotifier.h"
 
+#include "datetext.h"
+
 #include <QApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -89,7 +91,7 @@ QString UpdateNotifier::balloonTitle()
 QString UpdateNotifier::balloonText(const QDateTime &exactDate)
 {
     return QStringLiteral("New Update is Available as of ")
-           + QLocale(QLocale::English).toString(exactDate, QStringLiteral("MM/dd/yyyy hh:mm AP"));
+           + displayDateTime(exactDate);
 }
 
 QDateTime UpdateNotifier::parseServerDate(const QString &text)

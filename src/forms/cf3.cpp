@@ -1,4 +1,5 @@
 #include "cf3.h"
+#include "datetext.h"
 #include "stamps.h"
 
 #include "database.h"
@@ -41,7 +42,7 @@ QString Cf3Record::failureText(const QString &detail)
 
 QString Cf3Record::conflictQuestion(const QString &who, const QDateTime &when, bool createdMeanwhile)
 {
-    const QString at = when.isValid() ? QStringLiteral(" on ") + when.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"))
+    const QString at = when.isValid() ? QStringLiteral(" on ") + displayDateTime(when)
                                       : QString();
     const QString what = createdMeanwhile
         ? QStringLiteral("A CF3 for this admission was stored by %1%2 after you opened it.").arg(who, at)

@@ -1,4 +1,5 @@
 #include "companion.h"
+#include "datetext.h"
 #include "stamps.h"
 
 #include "datamodule.h"
@@ -288,7 +289,7 @@ QString CompanionDocuments::changedElsewhereText(const QString &title, const QSt
                           "No: store your entries over it.\n"
                           "Cancel: do not store now (your entries stay on the page).")
         .arg(title, who.isEmpty() ? QStringLiteral("another user") : who,
-             when.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
+             displayDateTime(when));
 }
 
 QString CompanionDocuments::createdElsewhereText(const QString &title, const QString &who, const QDateTime &when)
@@ -298,7 +299,7 @@ QString CompanionDocuments::createdElsewhereText(const QString &title, const QSt
                           "Yes: show it as it is stored now (your entries on its page are dropped).\n"
                           "No: do not store now (your entries stay on the page).")
         .arg(title, who.isEmpty() ? QStringLiteral("another user") : who,
-             when.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
+             displayDateTime(when));
 }
 
 QString CompanionDocuments::impressionTip()

@@ -3,6 +3,7 @@
 #include "charges.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "datetext.h"
 #include "prompter.h"
 
 #include <QFrame>
@@ -233,7 +234,7 @@ Tf_Charges::Tf_Charges(DataModule &dm, Prompter &prompter, QWidget *parent)
     m_model->setColumns({
         {QStringLiteral("ID"), QStringLiteral("REF NO."), {}},
         {QStringLiteral("SALESDATE"), QStringLiteral("DATE"),
-         [](const QVariant &v) { return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("MM/dd/yyyy")); }},
+         [](const QVariant &v) { return displayValue(v, false); }},
         {QStringLiteral("DESCRIPTION"), QStringLiteral("ITEM DESCRIPTION"), {}},
         {QStringLiteral("QTY"), QStringLiteral("QTY"), quantity},
         {QStringLiteral("PRICE"), QStringLiteral("PRICE"), money},

@@ -2,6 +2,7 @@
 
 #include "calcrules.h"
 #include "datamodule.h"
+#include "datetext.h"
 #include "progress.h"
 
 namespace kiv {
@@ -71,9 +72,7 @@ QString MedicineRecord::generationLabelText(const QDateTime &lastGenerated)
 
 QString MedicineRecord::dateGeneratedText(const QDateTime &when)
 {
-    if (!when.isValid())
-        return QString();
-    return when.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
+    return displayDateTime(when);
 }
 
 DrugsView MedicineRecord::viewDrugs(qint64 hospitalRecordId)

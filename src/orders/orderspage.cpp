@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "datetext.h"
 #include "fcharges.h"
 #include "fdoctororder.h"
 
@@ -109,7 +110,7 @@ OrdersPage::OrdersPage(DataModule &dm, Prompter &prompter, qint64 userid, const 
     m_model->setColumns({
         {QStringLiteral("ID"), QStringLiteral("ID"), {}},
         {QStringLiteral("DATEORDERED"), QStringLiteral("DATE"),
-         [](const QVariant &v) { return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("MM/dd/yyyy")); }},
+         [](const QVariant &v) { return displayValue(v, false); }},
         {QStringLiteral("DOCTORSORDER"), QStringLiteral("DOCTORS ORDER"), {}},
         {QStringLiteral("ORDERREQUESTEDBY"), QStringLiteral("ORDERED BY"),
          [this](const QVariant &v) { return nameOf(QStringLiteral("brw_DR"), v); }},

@@ -1,5 +1,8 @@
 #include "dbeditors.h"
 
+#include "datetext.h"
+
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QEvent>
@@ -54,10 +57,24 @@ QString fieldText(const QVariant &v, const FieldDef *def)
     if (v.isNull())
         return QString();
     if (def && def->type == FieldType::DateTime)
-        return v.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
+        return displayDateTime(v.toDateTime());
     if (def && def->type == FieldType::Date)
-        return v.toDate().toString(QStringLiteral("MM/dd/yyyy"));
+        return displayDate(v.toDate());
     return v.toString();
+}
+
+// Locked and disabled editors keep the dark text of an editable one; a locked editor sits on a
+// light tint instead of white. Only the ability to edit changes, never the legibility.
+void applyLockedLook(QWidget *w, bool locked)
+{
+    const QPalette normal = QApplication::palette(w);
+    QPalette p = w->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, normal.color(QPalette::Active, role));
+    p.setColor(QPalette::Disabled, QPalette::Base, lockedBackground());
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::Base, locked ? lockedBackground() : normal.color(group, QPalette::Base));
+    w->setPalette(p);
 }
 
 // Leaving an editor for one of its own pop-ups (menus, calendars) is not leaving it.
@@ -140,8 +157,14 @@ void FieldLink::read()
 
 // ---------------------------------------------------------------- DbEditor
 
+QColor lockedBackground()
+{
+    return QColor(0xee, 0xf2, 0xf7);
+}
+
 DbEditor::DbEditor(QWidget *self) : m_widget(self), m_link(new FieldLink(self, [this] { readField(); }))
 {
+    applyLockedLook(self, false);
 }
 
 void DbEditor::bind(Dataset *dataset, const QString &field)
@@ -155,6 +178,7 @@ void DbEditor::setLocked(bool locked)
 {
     m_locked = locked;
     applyLocked(locked);
+    applyLockedLook(m_widget, locked);
 }
 
 void DbEditor::setFlagged(bool flagged)
@@ -345,7 +369,7 @@ void DbCheckBox::keyPressEvent(QKeyEvent *event)
 
 DbDateEdit::DbDateEdit(QWidget *parent) : QDateEdit(parent), DbEditor(this)
 {
-    setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    setDisplayFormat(QLatin1String(kDisplayDateFormat));
     setCalendarPopup(true);
     // The earliest date stands for "no date" and shows as a blank box.
     setMinimumDate(QDate(1900, 1, 1));

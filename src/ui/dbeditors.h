@@ -100,6 +100,9 @@ private:
     bool m_flagged = false;
 };
 
+// The background of a locked editor (its text stays as dark as an editable one's).
+QColor lockedBackground();
+
 // The data-bound editor behind a widget, or null.
 DbEditor *dbEditor(QWidget *widget);
 

@@ -140,7 +140,7 @@ private slots:
                      {"DOSAGE", "1 TAB"},
                      {"ISMANUAL", "Y"},
                      {"INVID", 44},
-                     {"DATEGENERATED", "03/05/2024 02:07:09 PM"},
+                     {"DATEGENERATED", "03/05/2024 02:07 PM"},
                      {"TOTALCOST", "Php 31.00 (P12.40 X 2.5 TABLET(S))"}};
         for (const auto &f : first)
             QCOMPARE(tb().rowValue(0, QLatin1String(f.field)).toString(), f.expected.toString());

@@ -1,6 +1,7 @@
 // The data-bound editors over memory tables and the clinical summary record: reading the current
 // row as the dataset opens, moves and changes; writing user edits without being called back;
 // widths, locking and flagging.
+#include "datetext.h"
 #include "dbeditors.h"
 #include "testdb.h"
 
@@ -198,6 +199,86 @@ private slots:
         edit.setLocked(true);
         QTest::keyClicks(&edit, QStringLiteral("Z"));
         QCOMPARE(rows->value(QStringLiteral("NAME")).toString(), QStringLiteral("ALPHA"));
+    }
+
+    // A posted record is read, not edited: locked (and disabled) editors keep dark text, and a
+    // locked one shows a tinted background instead of white.
+    void lockedEditorsStayLegible_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"text", "memo", "date", "check"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void lockedEditorsStayLegible()
+    {
+        QFETCH(QString, kind);
+        QWidget *w = nullptr;
+        if (kind == QLatin1String("text"))
+            w = new DbTextEdit(rows.get(), QStringLiteral("NAME"), host.get());
+        else if (kind == QLatin1String("memo"))
+            w = new DbMemo(rows.get(), QStringLiteral("NOTE"), host.get());
+        else if (kind == QLatin1String("date"))
+            w = new DbDateEdit(rows.get(), QStringLiteral("SEEN"), host.get());
+        else
+            w = new DbCheckBox(QStringLiteral("Flag"), rows.get(), QStringLiteral("FLAG"), host.get());
+        DbEditor *e = dbEditor(w);
+        QVERIFY(e);
+        const QColor editableBase = w->palette().color(QPalette::Active, QPalette::Base);
+        e->setLocked(true);
+        QCOMPARE(w->palette().color(QPalette::Active, QPalette::Base), lockedBackground());
+        QVERIFY(lockedBackground() != editableBase);
+        w->setEnabled(false); // the page states disable what they lock
+        const QPalette p = w->palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            QVERIFY2(p.color(QPalette::Disabled, role).lightness() < 100,
+                     qPrintable(p.color(QPalette::Disabled, role).name()));
+        QVERIFY(p.color(QPalette::Disabled, QPalette::Base).lightness() > 200);
+        w->setEnabled(true);
+        e->setLocked(false);
+        QCOMPARE(w->palette().color(QPalette::Active, QPalette::Base), editableBase);
+    }
+
+    void lockedTextIsDrawnDark()
+    {
+        DbTextEdit edit(rows.get(), QStringLiteral("NAME"), host.get());
+        edit.resize(160, 26);
+        edit.setLocked(true);
+        edit.setEnabled(false);
+        const QImage shot = edit.grab().toImage();
+        int darkest = 255;
+        for (int y = 4; y < shot.height() - 4; ++y)
+            for (int x = 6; x < shot.width() / 2; ++x)
+                darkest = std::min(darkest, QColor(shot.pixel(x, y)).lightness());
+        QVERIFY2(darkest < 90, qPrintable(QString::number(darkest)));
+    }
+
+    // Dates and times are shown one way everywhere: month/day/year and a 12-hour clock with AM or
+    // PM in English, whatever the workstation's language; editors over date-time fields too.
+    void oneDateAndTimeFormat_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 8), QTime(0, 5)) << "12/08/2026 12:05 AM";
+        QTest::newRow("morning, seconds dropped") << QDateTime(QDate(2026, 12, 8), QTime(11, 13, 59)) << "12/08/2026 11:13 AM";
+        QTest::newRow("noon") << QDateTime(QDate(2026, 1, 31), QTime(12, 0)) << "01/31/2026 12:00 PM";
+        QTest::newRow("evening") << QDateTime(QDate(2021, 9, 2), QTime(15, 45)) << "09/02/2021 03:45 PM";
+        QTest::newRow("none") << QDateTime() << "";
+    }
+    void oneDateAndTimeFormat()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString shown = displayDateTime(when);
+        QCOMPARE(displayValue(when.isValid() ? QVariant(when) : QVariant()), text);
+        QVERIFY(rows->setValue(QStringLiteral("SEEN"), when.isValid() ? QVariant(when) : QVariant()));
+        DbTextEdit edit(rows.get(), QStringLiteral("SEEN"), host.get());
+        const QString inEditor = edit.text();
+        QLocale::setDefault(before);
+        QCOMPARE(shown, text);
+        QCOMPARE(inEditor, text);
+        QCOMPARE(displayDate(when.date()), text.left(10));
     }
 
     void dateEditCanBeEmpty()
