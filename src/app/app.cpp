@@ -1,32 +1,33 @@
 #include "app.h"
 
+#include "cf3.h"
+#include "cf3pages.h"
+#include "companion.h"
+#include "companionpages.h"
 #include "datamodule.h"
-#include "fchangepassword.h"
+#include "datetext.h"
+#include "drugspage.h"
+#include "fbrwicd.h"
 #include "fchangelogs.h"
+#include "fchangepassword.h"
+#include "fcharges.h"
+#include "ffreq.h"
 #include "flogin.h"
 #include "fmain.h"
+#include "fmeds.h"
 #include "fprogress.h"
+#include "freport.h"
 #include "frfa.h"
+#include "froute.h"
 #include "funpostremarks.h"
 #include "fusers.h"
 #include "fusertemp.h"
-#include "companion.h"
-#include "companionpages.h"
-#include "cf3.h"
-#include "cf3pages.h"
-#include "fcharges.h"
-#include "fbrwicd.h"
-#include "freport.h"
+#include "orderspage.h"
 #include "preview.h"
 #include "printing.h"
 #include "prompter.h"
 #include "referral.h"
 #include "referralpages.h"
-#include "drugspage.h"
-#include "ffreq.h"
-#include "fmeds.h"
-#include "froute.h"
-#include "orderspage.h"
 #include "sectionchecks.h"
 #include "unpost.h"
 #include "viewpatient.h"
@@ -117,7 +118,8 @@ void App::wireSummaryWindow(Prompter &prompter)
     drugs->setProgress(w.f_Progress);
     drugs->setDialogs(w.f_Meds, w.f_Freq, w.f_Route);
     rfa.setDrugsPage(drugs);
-    rfa.updateMedicineRecord = [drugs] { return drugs->UpdateExecute(); };
+    // The summary's Save ends with its own message: one message per action.
+    rfa.updateMedicineRecord = [drugs] { return drugs->UpdateExecute(false); };
     rfa.pageControls = [drugs](const QString &name) { return drugs->control(name); };
     rfa.showGenerationLabel = [drugs](const GenerationLabel &l) { drugs->setGenerationLabel(l); };
     rfa.lockDrugsPage = [drugs, dm](bool locked) {
@@ -254,7 +256,7 @@ void App::exportCf4s(Prompter &prompter)
     const QDate to = main->d2.date();
     const QString folder = QFileDialog::getExistingDirectory(
         main, QStringLiteral("Export CF4s of patients discharged %1 to %2")
-                  .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))));
+                  .arg(displayDate(from), displayDate(to)));
     if (folder.isEmpty())
         return;
 

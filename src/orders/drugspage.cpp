@@ -543,15 +543,11 @@ DrugsPage::DrugsPage(DataModule &dm, Prompter &prompter, QWidget *parent)
     header->setMinimumSectionSize(24);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(ColGeneric, QHeaderView::Stretch);
-    const struct {
-        int column, width;
-    } widths[] = {{ColQty, 52},       {ColDosage, 170},      {ColFreq, 150},        {ColAddFreq, 30},
-                  {ColRoute, 110},    {ColAddRoute, 30},     {ColTotalCost, 300},   {ColDateGenerated, 162},
-                  {ColGeneratedBy, 130}};
-    for (const auto &w : widths)
-        grid->setColumnWidth(w.column, w.width);
     for (int c : {ColAddFreq, ColAddRoute})
         header->setSectionResizeMode(c, QHeaderView::Fixed);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setTextElideMode(Qt::ElideRight);
+    grid->viewport()->installEventFilter(this);
 
     grid->setItemDelegateForColumn(ColQty, new QtyDelegate(grid));
     grid->setItemDelegateForColumn(ColDosage, new DosageDelegate(grid));
@@ -605,6 +601,11 @@ DrugsPage::DrugsPage(DataModule &dm, Prompter &prompter, QWidget *parent)
             });
     connect(&tb, &Dataset::currentChanged, this, [this] { syncViewToRecord(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { syncViewToRecord(); });
+    // The columns follow what the rows hold.
+    connect(&tb, &Dataset::opened, this, &DrugsPage::scheduleColumnFit);
+    for (auto signal : {&Dataset::rowChanged, &Dataset::rowInserted, &Dataset::rowRemoved})
+        connect(&tb, signal, this, &DrugsPage::scheduleColumnFit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DrugsPage::scheduleColumnFit);
 
     footer = new DrugsFooter(grid, [this] { return totalCost(); }, this);
     for (auto signal : {&Dataset::opened, &Dataset::closed})
@@ -623,6 +624,97 @@ DrugsPage::DrugsPage(DataModule &dm, Prompter &prompter, QWidget *parent)
     layout->addLayout(gridBox, 1);
 
     applyState();
+}
+
+bool DrugsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGrid2DBBandedTableView1->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DrugsPage::scheduleColumnFit()
+{
+    if (m_columnFitPending)
+        return;
+    m_columnFitPending = true;
+    QMetaObject::invokeMethod(this, [this] { fitColumns(); }, Qt::QueuedConnection);
+}
+
+// Columns as wide as their captions and texts need: quantity and dates whole, the dosage, the
+// frequency, the route, the total and the generating user within a reasonable maximum; the
+// generic name takes the rest. When the window is too narrow even for that, the total, the user,
+// the frequency and the route give up room first, the dosage last (a cut text shows whole as the
+// cell's tooltip); the record never gets a horizontal scroll bar.
+void DrugsPage::fitColumns()
+{
+    m_columnFitPending = false;
+    QTableView *grid = cxGrid2DBBandedTableView1;
+    const int available = grid->viewport()->width();
+    if (available <= 0)
+        return;
+    const QFontMetrics fm(grid->font());
+    const QFontMetrics headerFm(grid->horizontalHeader()->font());
+    const int pad = 16;
+    QAbstractItemModel *model = grid->model();
+    const int rows = model->rowCount();
+    auto caption = [&](int column) {
+        return headerFm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) + pad;
+    };
+    auto natural = [&](int column, int cap) {
+        int w = caption(column);
+        for (int r = 0; r < rows; ++r)
+            w = std::max(w, fm.horizontalAdvance(model->index(r, column).data().toString()) + pad);
+        return std::min(w, cap);
+    };
+    int widths[ColumnCount] = {};
+    widths[ColQty] = std::max(natural(ColQty, 90), fm.horizontalAdvance(QStringLiteral("9999")) + pad);
+    widths[ColDosage] = natural(ColDosage, fm.horizontalAdvance(QString(DosageLength, QLatin1Char('M'))) / 2);
+    widths[ColFreq] = std::max(natural(ColFreq, 170), 90);
+    widths[ColAddFreq] = 30;
+    widths[ColRoute] = std::max(natural(ColRoute, 130), 70);
+    widths[ColAddRoute] = 30;
+    widths[ColTotalCost] = natural(ColTotalCost, 260);
+    widths[ColDateGenerated] = natural(ColDateGenerated, 200);
+    widths[ColGeneratedBy] = natural(ColGeneratedBy, 170);
+    // The generic name's own room: its longest text, at least a short name's, at most a quarter.
+    const int genericMinimum = std::max(160, natural(ColGeneric, available / 4));
+    int over = genericMinimum - available;
+    for (int c = ColQty; c < ColumnCount; ++c)
+        if (!grid->isColumnHidden(c))
+            over += widths[c];
+    // Each group gives up what it has beyond its floor, in proportion, until the generic fits.
+    struct Floor {
+        int column, floor;
+    };
+    const QList<QList<Floor>> groups = {
+        {{ColTotalCost, fm.horizontalAdvance(QStringLiteral("Php 99,999.99")) + pad},
+         {ColGeneratedBy, 80},
+         {ColFreq, 90},
+         {ColRoute, 70}},
+        {{ColDosage, 80}},
+    };
+    for (const QList<Floor> &group : groups) {
+        if (over <= 0)
+            break;
+        int spare = 0;
+        for (const Floor &f : group)
+            spare += std::max(0, widths[f.column] - std::max(f.floor, caption(f.column)));
+        if (spare <= 0)
+            continue;
+        const int take = std::min(over, spare);
+        int taken = 0;
+        for (const Floor &f : group) {
+            const int room = std::max(0, widths[f.column] - std::max(f.floor, caption(f.column)));
+            const int share = int(qint64(take) * room / spare);
+            widths[f.column] -= share;
+            taken += share;
+        }
+        over -= taken;
+    }
+    for (int c = ColQty; c < ColumnCount; ++c)
+        if (!grid->isColumnHidden(c))
+            grid->setColumnWidth(c, widths[c]);
 }
 
 void DrugsPage::setAdmission(qint64 hospitalRecordId, bool discharged)
@@ -719,11 +811,12 @@ DrugsRecord DrugsPage::operations()
     return op;
 }
 
-Result DrugsPage::UpdateExecute()
+Result DrugsPage::UpdateExecute(bool reportsOutcome)
 {
     if (QWidget *editor = QApplication::focusWidget(); editor && cxGrid2DBBandedTableView1->isAncestorOf(editor))
         cxGrid2DBBandedTableView1->setFocus(); // an open cell editor hands its value over first
     DrugsRecord op = operations();
+    op.reportsOutcome = reportsOutcome;
     const Result r = op.UpdateExecute();
     if (op.reloaded() && op.lastView().result)
         setGenerationLabel(op.lastView().label);

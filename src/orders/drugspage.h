@@ -66,8 +66,9 @@ public:
 
     // ---- Operations
     // The medicine-record update as the summary's Save, posting and closing run it: its messages
-    // follow dm.promptSaveDrugs; a failure is returned, not shown.
-    Result UpdateExecute();
+    // follow dm.promptSaveDrugs; a failure is returned, not shown. Run by the summary's Save,
+    // whose own message tells the outcome, it tells only what is not stored (reportsOutcome off).
+    Result UpdateExecute(bool reportsOutcome = true);
     // The page's own buttons and menu; failures are shown.
     void GenerateExecute();
     void cxButton10Click();
@@ -101,6 +102,9 @@ public:
     DrugsFooter *footer;
     QAction *DeleteMeds;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     DrugsRecord operations();
     void applyState();
@@ -108,11 +112,14 @@ private:
     Tf_Freq *freqDialog();
     Tf_Route *routeDialog();
     void addName(int row, bool frequency);
+    void scheduleColumnFit();
+    void fitColumns();
 
     DataModule &m_dm;
     Prompter &m_prompter;
     ProgressReporter *m_progress = nullptr;
     DrugsGridModel *m_model;
+    bool m_columnFitPending = false;
     Tf_Meds *m_meds = nullptr;
     Tf_Freq *m_freq = nullptr;
     Tf_Route *m_route = nullptr;

@@ -63,6 +63,7 @@ void NameEntryDialog::showEvent(QShowEvent *event)
 Tf_Freq::Tf_Freq(DataModule &dm, QWidget *parent)
     : NameEntryDialog(dm, QStringLiteral("qry_Freq"), QStringLiteral("f_Freq"), QStringLiteral("Add Frequency"), parent)
 {
+    cxDBTextEdit1->setLimit(30); // a frequency's description is short, though the column holds more
 }
 
 } // namespace kiv

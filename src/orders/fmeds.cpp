@@ -199,11 +199,13 @@ Tf_Meds::Tf_Meds(DataModule &dm, Prompter &prompter, QWidget *parent)
     cxTextEdit1->setMaxLength(255);
     cxTextEdit1->setStyleSheet(S("QLineEdit { border: 2px solid #d40000; padding: 1px; }"));
     new DisallowKeys(cxTextEdit1, m_prompter);
-    btnAdd = new QPushButton(S("&Add"), this);
+    // Captions that say what each button saves; "&Close" is the one way out of the dialog (the
+    // new-medicine entry is discarded with its own button, shown only while it is open).
+    btnAdd = new QPushButton(S("&New Library Medicine"), this);
     btnAdd->setObjectName(S("btnAdd"));
-    btnSaveGeneric = new QPushButton(S("&Save Generic"), this);
+    btnSaveGeneric = new QPushButton(S("Save to &Library"), this);
     btnSaveGeneric->setObjectName(S("btnSaveGeneric"));
-    cxButton5 = new QPushButton(S("&Cancel"), this);
+    cxButton5 = new QPushButton(S("&Discard"), this);
     cxButton5->setObjectName(S("cxButton5"));
     for (QPushButton *b : {btnAdd, btnSaveGeneric, cxButton5})
         b->setAutoDefault(false);
@@ -211,7 +213,7 @@ Tf_Meds::Tf_Meds(DataModule &dm, Prompter &prompter, QWidget *parent)
     connect(btnSaveGeneric, &QPushButton::clicked, this, &Tf_Meds::btnSaveGenericClick);
     connect(cxButton5, &QPushButton::clicked, this, &Tf_Meds::cxButton5Click);
 
-    cxButton1 = new QPushButton(S("&Save"), this);
+    cxButton1 = new QPushButton(S("&Save to Medicine Record"), this);
     cxButton1->setObjectName(S("cxButton1"));
     cxButton2 = new QPushButton(S("&Close"), this);
     cxButton2->setObjectName(S("cxButton2"));
@@ -366,6 +368,8 @@ void Tf_Meds::newMedicinePanel(bool adding)
 {
     cxTextEdit1->setEnabled(adding);
     btnSaveGeneric->setEnabled(adding);
+    btnSaveGeneric->setVisible(adding);
+    cxButton5->setVisible(adding);
     btnAdd->setEnabled(!adding);
     cxDBLookupComboBox1->setEnabled(!adding);
 }

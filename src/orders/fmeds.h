@@ -60,8 +60,10 @@ public:
     QPushButton *btnAddFreq, *btnAddRoute;
     DbTextEdit *cxDBTextEdit1;          // "Cost: (Php)"
     QLineEdit *cxTextEdit1;             // description of a new library medicine
-    QPushButton *btnAdd, *btnSaveGeneric, *cxButton5; // "&Add", "&Save Generic", "&Cancel"
-    QPushButton *cxButton1, *cxButton2;               // "&Save", "&Close"
+    // "&Add", "&Save Generic", "&Cancel" of the new library medicine, shown as "&New Library
+    // Medicine", "Save to &Library" and "&Discard" (the last two only while a description is typed)
+    QPushButton *btnAdd, *btnSaveGeneric, *cxButton5;
+    QPushButton *cxButton1, *cxButton2; // "&Save" (shown "&Save to Medicine Record"), "&Close"
 
 public slots:
     void reject() override;

@@ -413,10 +413,9 @@ Result DrugsRecord::mergeOtherItems(GenerationOutcome &out)
                     w = tb.setValue(S("GENERICDESCRIPTION"), cleanName(tb.asString(S("GENERICDESCRIPTION"))));
                 if (w)
                     w = tb.setValue(S("QTY"), net);
-                // The same dosage text as a new row has, so that a second run does not change it.
+                // An item outside the library shown again: its quantity and unit, without "(s)".
                 if (w)
-                    w = tb.setValue(S("DOSAGE"),
-                                    calc::generalNumber(net) + S(" ") + tb.asString(S("FORMDESCRIPTION")) + S("(s)"));
+                    w = tb.setValue(S("DOSAGE"), calc::generalNumber(net) + S(" ") + tb.asString(S("FORMDESCRIPTION")));
             } else {
                 const QString unit = other.rowValue(r, fUnit).toString();
                 w = tb.append();
@@ -472,17 +471,20 @@ Result DrugsRecord::UpdateExecute()
             return r;
     }
     if (!tb.isOpen() || tb.isEmpty()) {
-        if (prompt)
+        if (prompt && reportsOutcome)
             m_prompter.warning(nothingToSaveText());
         return Result::success();
     }
     if (prompt && tb.find({S("NOGENERIC")}, {S("Y")}) >= 0)
         m_prompter.warning(noGenericText());
 
+    // The stored rows do not keep when and by whom a line was generated; what this session's
+    // generation put on screen stays there after the reload.
+    const QHash<qint64, QPair<QVariant, QVariant>> generated = generationTexts(tb);
     Result r = saveRows();
     if (!r)
         return Result::failure(S("The medicine record was not saved: %1").arg(r.message()));
-    if (prompt)
+    if (prompt && reportsOutcome)
         m_prompter.information(updatedText());
 
     MedicineRecord record(m_dm, m_progress);
@@ -491,6 +493,48 @@ Result DrugsRecord::UpdateExecute()
     if (!m_view.result)
         return Result::failure(S("The medicine record was saved, but could not be shown again: %1")
                                    .arg(m_view.result.message()));
+    return restoreGenerationTexts(tb, generated);
+}
+
+QHash<qint64, QPair<QVariant, QVariant>> DrugsRecord::generationTexts(const Dataset &tb)
+{
+    QHash<qint64, QPair<QVariant, QVariant>> out;
+    const int fInv = tb.fieldIndex(S("INVID")), fDate = tb.fieldIndex(S("DATEGENERATED")),
+              fBy = tb.fieldIndex(S("GENERATEDBY")), fKind = tb.fieldIndex(S("NOGENERIC"));
+    for (int r = 0; r < tb.recordCount(); ++r) {
+        const QVariant inv = tb.rowValue(r, fInv), date = tb.rowValue(r, fDate);
+        if (!inv.isNull() && !date.toString().isEmpty() && tb.rowValue(r, fKind).toString() != S("Y"))
+            out.insert(inv.toLongLong(), {date, tb.rowValue(r, fBy)});
+    }
+    return out;
+}
+
+Result DrugsRecord::restoreGenerationTexts(Dataset &tb, const QHash<qint64, QPair<QVariant, QVariant>> &texts)
+{
+    if (texts.isEmpty() || !tb.isOpen())
+        return Result::success();
+    const int current = tb.currentRow();
+    const int fInv = tb.fieldIndex(S("INVID")), fDate = tb.fieldIndex(S("DATEGENERATED"));
+    for (int r = 0; r < tb.recordCount(); ++r) {
+        const QVariant inv = tb.rowValue(r, fInv);
+        const auto it = inv.isNull() ? texts.end() : texts.find(inv.toLongLong());
+        if (it == texts.end() || !tb.rowValue(r, fDate).toString().isEmpty())
+            continue;
+        tb.setCurrentRow(r);
+        Result w = tb.edit();
+        if (w)
+            w = tb.setValue(S("DATEGENERATED"), it->first);
+        if (w)
+            w = tb.setValue(S("GENERATEDBY"), it->second);
+        if (w)
+            w = tb.post();
+        if (!w) {
+            tb.cancel();
+            return Result::failure(S("The medicine record was saved, but could not be shown again: %1")
+                                       .arg(w.message()));
+        }
+    }
+    tb.setCurrentRow(current);
     return Result::success();
 }
 

@@ -3,12 +3,15 @@
 #include "medicinerecord.h"
 #include "result.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
 namespace kiv {
 
 class DataModule;
+class Dataset;
 class Prompter;
 class ProgressReporter;
 
@@ -67,6 +70,11 @@ public:
 
     qint64 hospitalRecordId = 0; // the admission in work
     DrugsUser user;              // the signed-in user
+    // Whether a prompted save tells its own outcome ("No medicine record to save!", "Updating
+    // medicine record complete."). The clinical summary's Save clears it: its own message then
+    // tells the outcome of the whole action. Items outside the library are warned about in any
+    // case, as they are not stored.
+    bool reportsOutcome = true;
 
     // "&Generate Medicine Record": merges the admission's pharmacy sales, less returns, into
     // tb_Drugs, one row per item and kind (library medicine or not). Items already on screen keep
@@ -120,6 +128,10 @@ private:
     Result mergeLibraryItems(GenerationOutcome &out);
     Result mergeOtherItems(GenerationOutcome &out);
     Result saveRows();
+    // INVID -> (DATEGENERATED, GENERATEDBY) of the library rows on screen that show them, and
+    // putting them back on the reloaded rows that lack them.
+    static QHash<qint64, QPair<QVariant, QVariant>> generationTexts(const Dataset &tb);
+    static Result restoreGenerationTexts(Dataset &tb, const QHash<qint64, QPair<QVariant, QVariant>> &texts);
 
     DataModule &m_dm;
     Prompter &m_prompter;

@@ -425,11 +425,27 @@ private slots:
             QCOMPARE(dialog.cxDBTextEdit1->text(), QString("2.5"));
             QCOMPARE(dialog.cxDBLookupComboBox4->currentText(), QString("PARACETAMOL"));
             dialog.cxDBSpinEdit1->setValue(4);
+            // One way to leave, and no two buttons that only say "Save": each names what it saves.
+            QStringList leaving, saving;
+            for (const QPushButton *b : dialog.findChildren<QPushButton *>()) {
+                const QString text = b->text().remove(QLatin1Char('&'));
+                if (!b->isVisible())
+                    continue;
+                if (text.contains(QLatin1String("Cancel")) || text.contains(QLatin1String("Close")))
+                    leaving << text;
+                if (text.startsWith(QLatin1String("Save")))
+                    saving << text;
+            }
+            QCOMPARE(leaving, QStringList{"Close"});
+            QVERIFY2(std::all_of(saving.begin(), saving.end(), [](const QString &t) { return t.size() > 4; }),
+                     qPrintable(saving.join('|')));
             QTest::mouseClick(dialog.cxButton1, Qt::LeftButton);
             // The new-medicine text refuses the four special characters with a warning.
             QVERIFY(!dialog.cxTextEdit1->isEnabled());
             QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
             QVERIFY(dialog.cxTextEdit1->isEnabled() && dialog.btnSaveGeneric->isEnabled());
+            QVERIFY(dialog.btnSaveGeneric->isVisible() && dialog.cxButton5->isVisible());
+            QVERIFY(dialog.btnSaveGeneric->text() != dialog.cxButton1->text());
             QVERIFY(!dialog.cxDBLookupComboBox1->isEnabled());
             QTest::keyClicks(dialog.cxTextEdit1, "A&B");
             QCOMPARE(dialog.cxTextEdit1->text(), QString("AB"));
@@ -460,6 +476,10 @@ private slots:
         QCOMPARE(route.windowTitle(), QString("Add Route"));
         QCOMPARE(freq.cxDBTextEdit1->maxLength(), 30);
         QCOMPARE(route.cxDBTextEdit1->maxLength(), 100);
+        QVERIFY(dm().ds("qry_Freq").openEmpty().ok() && dm().ds("qry_Freq").append().ok());
+        QTest::keyClicks(freq.cxDBTextEdit1, QString(40, 'Q'));
+        QCOMPARE(dm().ds("qry_Freq").asString("NAME"), QString(30, 'Q'));
+        dm().ds("qry_Freq").cancel();
 
         CatalogueEntry o = op();
         bool focused = false;

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <QAction>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace kiv;
@@ -335,10 +336,14 @@ private slots:
                 QVERIFY(qAbs(cell(r, "QTY").toDouble() * cell(r, "COST").toDouble() - cell(r, "TOTAL").toDouble()) < 0.01);
         }
 
-        // Running it again changes nothing and adds nothing.
-        const QStringList first = rows();
+        // Running it again adds nothing and changes nothing, except that an item outside the
+        // library, shown again, has its dosage written without "(s)".
+        QStringList again = rows();
+        for (QString &line : again)
+            if (line.endsWith(QLatin1String("(s)|Y")))
+                line.replace(line.size() - 5, 5, QStringLiteral("|Y"));
         QVERIFY(op().GenerateExecute().result.ok());
-        QCOMPARE(rows(), first);
+        QCOMPARE(rows(), again);
     }
 
     void newRowCarriesSalesTextsAndGenerationData()
@@ -433,6 +438,7 @@ private slots:
         const int o = rowOf(s, "Y");
         QCOMPARE(cell(o, "QTY").toDouble(), 3.0);
         QCOMPARE(cell(o, "GENERICDESCRIPTION").toString(), QString("*COTTON BALLS"));
+        QCOMPARE(cell(o, "DOSAGE").toString(), QString("3 PACK")); // shown again: no "(s)"
     }
 
     void noChargesLeavesTheRecord()
@@ -483,6 +489,8 @@ private slots:
         ph->sale(Adm, ph->supply("COTTON BALLS", "PACK"), 2, 1);
         QVERIFY(op().GenerateExecute().result.ok());
         prompter->clear();
+        const QString generatedAt = cell(rowOf(m), "DATEGENERATED").toString();
+        QVERIFY(!generatedAt.isEmpty());
 
         dm().promptSaveDrugs = true;
         DrugsRecord save = op();
@@ -509,9 +517,12 @@ private slots:
         QCOMPARE(col("INVID").toLongLong(), m.invid);
         QCOMPARE(col("CANCELLED").toString(), QString("N"));
         QVERIFY(col("DATEGENERATED").isNull()); // saving writes no generation data
-        // The reload dropped the item outside the library and gave the stored row its ID.
+        // The reload dropped the item outside the library and gave the stored row its ID; the
+        // line generated in this session still shows when and by whom.
         QCOMPARE(tb().recordCount(), 1);
         QCOMPARE(cell(0, "ID").toLongLong(), col("ID").toLongLong());
+        QCOMPARE(cell(0, "DATEGENERATED").toString(), generatedAt);
+        QCOMPARE(cell(0, "GENERATEDBY").toString(), QString("DR. JUAN SANTOS"));
         QVERIFY(save.lastView().result.ok());
 
         // A second save updates the stored row instead of adding a copy.
@@ -523,6 +534,46 @@ private slots:
         QCOMPARE(storedCount(), 1);
         QCOMPARE(col("QTY").toDouble(), 6.0);
         QVERIFY(prompter->log().isEmpty()); // the silent save says nothing
+        QCOMPARE(cell(0, "DATEGENERATED").toString(), generatedAt);
+        // Opened again, the record shows what is stored.
+        load();
+        QCOMPARE(cell(0, "DATEGENERATED").toString(), QString());
+    }
+
+    // Run by the clinical summary's Save, the update leaves the telling of the outcome to the
+    // summary's own message: only items that are not stored are warned about.
+    void summarySaveTellsOnlyWhatIsNotStored_data()
+    {
+        QTest::addColumn<bool>("withMedicine");
+        QTest::addColumn<bool>("withSupply");
+        QTest::addColumn<bool>("reportsOutcome");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("own button") << true << false << true << QStringList{DrugsRecord::updatedText()};
+        QTest::newRow("own button, empty") << false << false << true << QStringList{DrugsRecord::nothingToSaveText()};
+        QTest::newRow("summary's Save") << true << false << false << QStringList{};
+        QTest::newRow("summary's Save, empty") << false << false << false << QStringList{};
+        QTest::newRow("summary's Save, an item outside the library") << true << true << false
+                                                                      << QStringList{DrugsRecord::noGenericText()};
+    }
+    void summarySaveTellsOnlyWhatIsNotStored()
+    {
+        QFETCH(bool, withMedicine);
+        QFETCH(bool, withSupply);
+        QFETCH(bool, reportsOutcome);
+        QFETCH(QStringList, texts);
+        if (withMedicine)
+            ph->sale(Adm, ph->medicine("PARACETAMOL", "PARACETAMOL 500MG TABLET"), 4, 10);
+        if (withSupply)
+            ph->sale(Adm, ph->supply("COTTON BALLS", "PACK"), 2, 1);
+        if (withMedicine || withSupply)
+            QVERIFY(op().GenerateExecute().result.ok());
+        prompter->clear();
+        dm().promptSaveDrugs = true;
+        DrugsRecord save = op();
+        save.reportsOutcome = reportsOutcome;
+        QVERIFY(save.UpdateExecute().ok());
+        QCOMPARE(prompter->texts(), texts);
+        QCOMPARE(storedCount(), withMedicine ? 1 : 0);
     }
 
     void emptyRecord()
@@ -708,6 +759,50 @@ private slots:
         QCOMPARE(seen.generic, QString("PARACETAMOL"));
         QVERIFY(!seen.outsideLibrary);
         QCOMPARE(tb().currentRow(), r);
+    }
+
+    // At a ward workstation's width the whole record fits without a horizontal scroll bar; the
+    // generic name gets the room, numbers and dates what they need, and a cut text is a tooltip.
+    void pageGridFitsTheWindow()
+    {
+        const auto m = ph->medicine("MAGNESIUM SULFATE", "MAGNESIUM SULFATE 50% 2ML AMPULE", "250MG/ML", "AMPULE",
+                                    "AMPULE");
+        ph->sale(Adm, m, 12, 48.75);
+        ph->sale(Adm, ph->medicine("PARACETAMOL", "PARACETAMOL 500MG TABLET"), 4, 10);
+        DrugsPage page(dm(), *prompter);
+        page.setAdmission(Adm, true);
+        page.GenerateExecute();
+        QVERIFY(tb().setCurrentRow(rowOf(m)));
+        QVERIFY(tb().setValue("GENERICDESCRIPTION",
+                              "MAGNESIUM SULFATE HEPTAHYDRATE IN WATER FOR INJECTION, PRESERVATIVE FREE").ok());
+        QVERIFY(tb().post().ok());
+        // The clinical summary's page area on a 1366 x 768 screen, beside its document column.
+        page.resize(1070, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTableView *grid = page.cxGrid2DBBandedTableView1;
+        QApplication::processEvents();
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        int used = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            used += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+        QVERIFY2(used <= grid->viewport()->width(), qPrintable(QString::number(used)));
+        // The generic name has the widest column; quantity, dosage and date show whole, the
+        // total at least its amount.
+        for (int c = 1; c < grid->model()->columnCount(); ++c)
+            QVERIFY2(grid->columnWidth(0) >= grid->columnWidth(c), qPrintable(QString::number(c)));
+        const QFontMetrics fm(grid->font());
+        for (int r = 0; r < tb().recordCount(); ++r) {
+            for (int c : {1, 3, 9}) {
+                const QString text = grid->model()->index(r, c).data().toString();
+                QVERIFY2(fm.horizontalAdvance(text) < grid->columnWidth(c), qPrintable(text));
+            }
+            const QString total = grid->model()->index(r, 8).data().toString();
+            QVERIFY2(fm.horizontalAdvance(total.section(QLatin1Char(' '), 0, 1)) < grid->columnWidth(8), qPrintable(total));
+            QCOMPARE(grid->model()->index(r, 8).data(Qt::ToolTipRole).toString(), total);
+        }
+        QCOMPARE(grid->model()->index(rowOf(m), 0).data(Qt::ToolTipRole).toString(),
+                 QString("MAGNESIUM SULFATE HEPTAHYDRATE IN WATER FOR INJECTION, PRESERVATIVE FREE"));
     }
 
     void pageLock_data()
