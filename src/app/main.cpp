@@ -49,6 +49,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("KIV")); // window sizes in ~/.config/KIV/kiv.conf
     QApplication::setApplicationName(QStringLiteral("kiv"));
     QApplication::setApplicationVersion(QStringLiteral(KIV_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

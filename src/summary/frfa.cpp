@@ -2,8 +2,10 @@
 
 #include "cf4pages.h"
 #include "datamodule.h"
+#include "datetext.h"
 #include "dbeditors.h"
 #include "prompter.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +33,7 @@ const QString kHospRec = QStringLiteral("qry_HospRec");
 // How the question texts write a date and time.
 QString whenText(const QDateTime &when)
 {
-    return when.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"));
+    return displayDateTime(when);
 }
 
 bool hasRow(const Dataset &ds)
@@ -70,7 +72,6 @@ Tf_RFA::Tf_RFA(DataModule &dm, Session &session, Prompter &prompter, QWidget *pa
     setObjectName(QStringLiteral("f_RFA"));
     setWindowTitle(QStringLiteral("Patient's Clinical Summary"));
     setStyleSheet(QLatin1String(kStyle));
-    resize(1280, 740);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -400,7 +401,7 @@ QString Tf_RFA::patientText(const QString &admissionType, qint64 id, const QStri
 
 QString Tf_RFA::dateTimeText(const QDateTime &dt)
 {
-    return dt.isValid() ? QLocale::system().toString(dt, QLocale::ShortFormat) : QString();
+    return displayDateTime(dt);
 }
 
 QString Tf_RFA::holderQuestion(const SummaryHolder &h)
@@ -860,7 +861,7 @@ void Tf_RFA::showRecord()
         activateWindow();
         return;
     }
-    showMaximized();
+    showRemembered(this);
 }
 
 void Tf_RFA::showEvent(QShowEvent *event)
@@ -1175,6 +1176,7 @@ void Tf_RFA::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    rememberGeometry(this);
     QWidget::closeEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include "session.h"
 #include "testdb.h"
 #include "viewpatient.h"
+#include "windowgeometry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +20,10 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSettings>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kiv;
@@ -149,7 +152,52 @@ class TestSummary : public QObject {
         return true;
     }
 
+    QTemporaryDir settingsDir;
+
 private slots:
+    void initTestCase()
+    {
+        // Window sizes are remembered in a throwaway place, never in a developer's own settings.
+        QVERIFY(settingsDir.isValid());
+        QCoreApplication::setOrganizationName(QStringLiteral("KIV tests"));
+        QCoreApplication::setApplicationName(QStringLiteral("test_summary"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    }
+
+    // The window opens maximised on a ward workstation's screen; on a larger one it comes back as
+    // the user left it, and maximised the first time.
+    void windowPlacement_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("1366 x 768") << QSize(1366, 768) << true;
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024) << true;
+        QTest::newRow("1600 x 900") << QSize(1600, 900) << false;
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << false;
+    }
+    void windowPlacement()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, maximised);
+        QCOMPARE(opensMaximised(screen), maximised);
+        QSettings().clear();
+        QWidget first;
+        first.setObjectName(QStringLiteral("f_Placed"));
+        showRemembered(&first, screen);
+        QVERIFY(first.isMaximized()); // never shown before
+        first.showNormal();
+        first.setGeometry(40, 60, 420, 300);
+        rememberGeometry(&first);
+
+        QWidget again;
+        again.setObjectName(QStringLiteral("f_Placed"));
+        showRemembered(&again, screen);
+        QCOMPARE(again.isMaximized(), maximised);
+        if (!maximised)
+            QCOMPARE(again.geometry(), first.geometry());
+    }
+
     void init()
     {
         t = std::make_unique<TestDb>();
@@ -209,6 +257,7 @@ private slots:
         QCOMPARE(form->currentPage(), 0);
         QCOMPARE(form->cxPageControl1->currentIndex(), 0);
         QCOMPARE(form->cxLabel37->text(), QString("(I) %1-DELA CRUZ, JUAN PEREZ").arg(admitted));
+        QCOMPARE(form->cxLabel101->text(), QString("05/01/2024 08:30 AM")); // as the list shows it
         QVERIFY(!form->cxDBLookupComboBox1->isEnabled()); // the page 0 state locks the physician on duty
     }
 
