@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "datetext.h"
 #include "fchangelogs.h"
 #include "flogin.h"
 #include "freport.h"
@@ -24,12 +25,15 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSet>
+#include <QToolTip>
 #include <QPainterPath>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -395,7 +399,7 @@ QWidget *Tf_Main::buildTopPanel()
         auto *d = new QDateEdit(panel);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        d->setDisplayFormat(QLatin1String(kDisplayDateFormat));
         d->setMinimumWidth(115);
         d->setDate(QDate::currentDate()); // the remembered period replaces it at the first search
         return d;
@@ -581,7 +585,8 @@ QWidget *Tf_Main::buildLegend()
         row->addSpacing(16);
         return l;
     };
-    cxLabel6 = entry(QColor(0xBF, 0xCD, 0xDB), "swatchEmpty", "cxLabel6", kEmpty);
+    // An empty record's row has no colour of its own: the swatch shows the grid's plain row.
+    cxLabel6 = entry(cxGrid1->palette().color(QPalette::Base), "swatchEmpty", "cxLabel6", kEmpty);
     cxLabel5 = entry(AYellowStyle.color(), "swatchDraft", "cxLabel5", kDraft);
     cxLabel7 = entry(AGreenStyle.color(), "swatchPosted", "cxLabel7", kPosted);
     row->addStretch(1);
@@ -771,7 +776,43 @@ void Tf_Main::listChanged()
     gridFooter->setText(PatientListSearch::footerText(rows));
     gridEmptyText->setVisible(rows == 0);
     m_rowFitted = QVector<bool>(rows, false);
+    measurePhysicians();
+    fitColumns();
     scheduleRowFit();
+}
+
+// The attending physician's column is as wide as the longest name listed (within two fifths of
+// what the short columns leave). Names repeat across admissions, so each distinct one is measured once.
+void Tf_Main::measurePhysicians()
+{
+    m_physicianWidth = 0;
+    const Dataset &ds = m_dm.ds(QStringLiteral("brw_IpdList"));
+    const int field = ds.isOpen() ? ds.fieldIndex(QStringLiteral("ATNDGPHYSNAME")) : -1;
+    if (field < 0)
+        return;
+    const QFontMetrics fm(cxGrid1->font());
+    QSet<QString> seen;
+    for (int r = 0, n = ds.recordCount(); r < n; ++r) {
+        const QString name = ds.rowValue(r, field).toString();
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            m_physicianWidth = std::max(m_physicianWidth, fm.horizontalAdvance(name));
+        }
+    }
+}
+
+// A cell too narrow for its text shows the whole text as a tooltip.
+bool Tf_Main::gridToolTip(QHelpEvent *event)
+{
+    const QModelIndex index = cxGrid1->indexAt(event->pos());
+    const QString text = index.isValid() ? index.data().toString() : QString();
+    const QRect cell = cxGrid1->visualRect(index);
+    if (text.isEmpty() || QFontMetrics(cxGrid1->font()).horizontalAdvance(text) + 8 <= cell.width()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), text, cxGrid1->viewport(), cell);
+    return true;
 }
 
 bool Tf_Main::eventFilter(QObject *watched, QEvent *event)
@@ -781,6 +822,9 @@ bool Tf_Main::eventFilter(QObject *watched, QEvent *event)
         fitColumns();
         scheduleRowFit();
     }
+    if (cxGrid1 && watched == cxGrid1->viewport() && event->type() == QEvent::ToolTip
+        && gridToolTip(static_cast<QHelpEvent *>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -808,14 +852,12 @@ void Tf_Main::fitColumns()
     for (int c = 0; c < ColumnCount; ++c)
         if (!cxGrid1->isColumnHidden(c))
             used += widths[c];
-    const int flexible[] = {PatientName, Diagnosis, Physician};
-    const int weights[] = {36, 33, 27};
+    // The physician gets the longest listed name, the name and diagnosis share what is left.
     const int rest = std::max(width - used, 3 * 90);
-    int given = 0;
-    for (int i = 0; i < 3; ++i) {
-        widths[flexible[i]] = i == 2 ? rest - given : rest * weights[i] / 96;
-        given += widths[flexible[i]];
-    }
+    const int physician = std::max(m_listHeader->captionWidth(Physician) + 6, m_physicianWidth + pad);
+    widths[Physician] = std::clamp(physician, 90, rest * 2 / 5);
+    widths[PatientName] = (rest - widths[Physician]) * 52 / 100;
+    widths[Diagnosis] = rest - widths[Physician] - widths[PatientName];
     for (int c = 0; c < ColumnCount; ++c)
         if (!cxGrid1->isColumnHidden(c))
             m_listHeader->resizeSection(c, widths[c]);

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QHelpEvent;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -174,6 +175,8 @@ private:
     void viewRowChanged(const QModelIndex &current);
     void listChanged();
     void fitColumns();
+    void measurePhysicians();
+    bool gridToolTip(QHelpEvent *event);
     void scheduleRowFit();
     void fitVisibleRows();
 
@@ -181,6 +184,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QVector<bool> m_rowFitted;
+    int m_physicianWidth = 0; // the longest attending physician's name listed, in pixels
     bool m_rowFitPending = false;
     bool m_syncingRows = false;
     bool m_searching = false;

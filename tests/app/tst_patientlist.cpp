@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace kiv;
@@ -309,6 +311,47 @@ private slots:
         main.search(QString());
         QVERIFY(main.cxGrid1->isColumnHidden(patientlist::Disposition));
         QVERIFY(prompter.log().isEmpty());
+    }
+
+    // The legend's "Empty" swatch is drawn in the colour an empty record's row has; the
+    // attending physician's column holds the longest listed name, and a cell still too narrow
+    // for its text shows it as a tooltip.
+    void legendAndPhysicianColumnShowWhatTheRowsHold()
+    {
+        const QString longest = QStringLiteral("FRANCISCO D. DELA PAZ, JR., MD, FPCP");
+        QVERIFY(t->exec("UPDATE HIS_HOSPITALRECORD SET ATNDGPHYSNAME = 'ANA LIM, MD'"));
+        QVERIFY(t->exec("UPDATE HIS_HOSPITALRECORD SET ATNDGPHYSNAME = ? WHERE ID = 120", {longest}));
+        signIn();
+        ScriptedPrompter prompter;
+        Tf_Main main(t->dm(), prompter, StartupPaths{});
+        main.resize(1366, 740);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.d1 = kD1;
+        main.d2 = kD2;
+        main.search(QString());
+
+        auto *swatch = main.findChild<QWidget *>(QStringLiteral("swatchEmpty"));
+        QVERIFY(swatch);
+        const QImage shot = swatch->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(shot.rect().center())), main.cxGrid1->palette().color(QPalette::Base));
+
+        const int nameWidth = QFontMetrics(main.cxGrid1->font()).horizontalAdvance(longest);
+        QVERIFY2(main.cxGrid1->columnWidth(patientlist::Physician) > nameWidth,
+                 qPrintable(QString::number(main.cxGrid1->columnWidth(patientlist::Physician))));
+        QVERIFY(!main.cxGrid1->horizontalScrollBar()->isVisible());
+
+        // Narrowed, the name is cut and its cell tells it whole.
+        main.cxGrid1->setColumnWidth(patientlist::Physician, 60);
+        int row = -1;
+        for (int r = 0; r < main.cxGrid1->model()->rowCount(); ++r)
+            if (main.cxGrid1->model()->index(r, patientlist::Physician).data().toString().trimmed() == longest)
+                row = r;
+        QVERIFY(row >= 0);
+        const QRect cell = main.cxGrid1->visualRect(main.cxGrid1->model()->index(row, patientlist::Physician));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), main.cxGrid1->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(main.cxGrid1->viewport(), &help);
+        QCOMPARE(QToolTip::text().trimmed(), longest);
     }
 
     void windowCountsWithThousandsSeparators()
