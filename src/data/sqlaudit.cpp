@@ -874,10 +874,15 @@ private:
             int i = fromAt + 1;
             if (i < end && isName(t[i]))
                 addSource(i);
+            int depth = 0; // table hints "WITH (UPDLOCK, ROWLOCK)" hold commas of their own
             for (; i < end; ++i) {
+                if (is(t, i, "("))
+                    ++depth;
+                else if (is(t, i, ")"))
+                    --depth;
                 if (is(t, i, "JOIN") && i + 1 < end && isName(t[i + 1]))
                     addSource(i + 1);
-                else if (is(t, i, ",") && i + 1 < end && isName(t[i + 1]))
+                else if (depth == 0 && is(t, i, ",") && i + 1 < end && isName(t[i + 1]))
                     addSource(i + 1);
                 else if (is(t, i, "ON")) {
                     int j = i + 1;
