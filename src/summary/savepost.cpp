@@ -1,5 +1,4 @@
 #include "savepost.h"
-#include "datetext.h"
 #include "stamps.h"
 
 #include "datamodule.h"
@@ -95,7 +94,7 @@ QString SummarySave::conflictText(const ConcurrentChange &change)
         : change.userId.isNull()                   ? QStringLiteral("another user")
                                                    : QStringLiteral("user %1").arg(change.userId.toString());
     const QString when = change.when.isValid()
-        ? QStringLiteral(" on ") + displayDateTime(change.when)
+        ? QStringLiteral(" on ") + change.when.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"))
         : QString();
     if (change.createdMeanwhile)
         return QStringLiteral("A clinical summary for this admission was stored by %1%2 after you opened it.")
@@ -258,10 +257,15 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
     rememberLoadedStamps();
 
     QString clockError;
-    const QDateTime now = m_dm.serverNow(&clockError);
+    QDateTime now = m_dm.serverNow(&clockError);
+    // A connection the server dropped while the window stood idle shows at this first read, before
+    // anything is written: it is made again at once.
+    if (!now.isValid() && m_dm.db().connectionLost())
+        now = m_dm.serverNow(&clockError);
     if (!now.isValid())
         return report(Result::failure(clockError.isEmpty() ? QStringLiteral("The server clock could not be read.")
-                                                            : clockError));
+                                                            : clockError,
+                                      m_dm.db().connectionLost() ? Result::Kind::ConnectionLost : Result::Kind::Other));
     m_lastNow = now;
 
     const SummaryUser u = currentUser();
