@@ -28,7 +28,9 @@ struct DbColumn {
 QHash<QString, DbColumn> describe(Database &db, const QString &table)
 {
     QHash<QString, DbColumn> out;
-    const QSqlRecord rec = db.handle().record(table);
+    QSqlRecord rec = db.handle().record(table);
+    if (rec.isEmpty()) // PostgreSQL keeps unquoted names in lower case, and its drivers look them up as given
+        rec = db.handle().record(table.toLower());
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         out.insert(f.name().toUpper(), {f.name(), f.metaType().id(), f.length() > 0 ? f.length() : -1});
