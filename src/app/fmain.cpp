@@ -146,6 +146,8 @@ void Tf_Main::showEvent(QShowEvent *event)
 void Tf_Main::FormShow()
 {
     StartupOp startup(m_dm, m_prompter);
+    // The server is sought off this thread, so that the window paints and Cancel answers meanwhile.
+    startup.reachServer = [this](const ConnectionSettings &settings) { return reachServer(settings, this); };
     if (!startup.connect(m_paths) || !startup.checkTables() || !startup.loadCompany()) {
         quit(1);
         return;

@@ -87,6 +87,18 @@ bool StartupOp::connect(const StartupPaths &paths)
         m_connectionLabel = QStringLiteral("Server: %1   Database: %2").arg(settings.server, settings.database);
     }
 
+    if (settings.kind != SqlDialect::SQLite && reachServer) {
+        const ServerReach reach = reachServer(settings);
+        if (reach.status == ServerReach::Cancelled)
+            return false;
+        if (reach.status == ServerReach::Failed) {
+            m_prompter.error(QStringLiteral("The program could not reach its database server.\n\n%1\n\n%2")
+                                 .arg(QStringLiteral("Server: %1\nDatabase: %2").arg(settings.server, settings.database),
+                                      withoutSecret(reach.why.message(), settings.password))
+                             + kClosing);
+            return false;
+        }
+    }
     r = m_dm.db().open(settings);
     if (!r) {
         m_prompter.error(QStringLiteral("The program could not connect to its database.\n\n%1\n\n%2")

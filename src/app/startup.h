@@ -1,7 +1,10 @@
 #pragma once
 
+#include "fconnecting.h"
+
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace kiv {
 
@@ -35,7 +38,13 @@ class StartupOp {
 public:
     StartupOp(DataModule &dm, Prompter &prompter);
 
-    // Reads the defaults file and config.txt and opens the data module's connection.
+    // Finds out whether a database server answers before the connection is opened on this thread
+    // (the window shows "Connecting to SERVER…" meanwhile). Unset, the connection is opened
+    // directly (bounded by the connect time-out all the same).
+    std::function<ServerReach(const ConnectionSettings &)> reachServer;
+
+    // Reads the defaults file and config.txt and opens the data module's connection. A server that
+    // cannot be reached is told and ends the program; a wait cancelled by the user ends it quietly.
     bool connect(const StartupPaths &paths);
     // Loads the hospital's own record (SYS_COMPANYLIST, ID 1) into brw_CompanyInfo. A missing
     // row is no error: the name stays empty.
