@@ -125,6 +125,16 @@ QVariant typedNull(ColType type)
 
 } // namespace
 
+bool DatabaseCheck::touchesMissingTable(const QString &sql) const
+{
+    if (m_missingTables.isEmpty())
+        return false;
+    for (const SqlToken &t : tokenizeSql(sql))
+        if ((t.type == SqlToken::Word || t.type == SqlToken::Bracketed) && m_missingTables.contains(t.text))
+            return true;
+    return false;
+}
+
 QString withNoRows(const QString &sql)
 {
     const QList<SqlToken> t = tokenizeSql(sql);
@@ -195,6 +205,7 @@ void DatabaseCheck::columns(DatabaseCheckReport &r)
         const QHash<QString, DbColumn> have = describe(db, table.name);
         if (have.isEmpty()) {
             problems << QStringLiteral("  MISSING table %1").arg(table.name);
+            m_missingTables << table.name.toUpper();
             continue;
         }
         int unreported = 0;
@@ -237,12 +248,16 @@ void DatabaseCheck::statements(DatabaseCheckReport &r)
     Database &db = m_dm.db();
     const SqlDialect &dialect = db.dialect();
     QSet<QString> seen;
-    int run = 0, writes = 0;
+    int run = 0, writes = 0, skipped = 0;
     QStringList problems;
     for (const SqlStatement &s : programStatements(m_dm, dialect)) {
         if (s.kind == SqlStatement::Insert || s.kind == SqlStatement::Other || seen.contains(s.sql))
             continue;
         seen.insert(s.sql);
+        if (touchesMissingTable(s.sql)) {
+            ++skipped; // its table is reported missing above
+            continue;
+        }
         const bool write = s.kind != SqlStatement::Query;
         QVariantList binds;
         if (s.kind == SqlStatement::Update && !s.dataset.isEmpty()) {
@@ -293,6 +308,8 @@ void DatabaseCheck::statements(DatabaseCheckReport &r)
                    .arg(run)
                    .arg(writes)
                    .arg(problems.size());
+    if (skipped > 0)
+        r.lines << QStringLiteral("  note: %1 statement(s) over the missing tables were not run").arg(skipped);
     r.lines << problems;
     r.failures += problems.size();
 }
@@ -310,6 +327,11 @@ void DatabaseCheck::inserts(DatabaseCheckReport &r)
             || tables.contains(ds.updateTable()))
             continue;
         tables.insert(ds.updateTable());
+        if (m_missingTables.contains(ds.updateTable().toUpper())) {
+            ++problems;
+            lines << QStringLiteral("  FAILED %1: the table is missing").arg(ds.updateTable());
+            continue;
+        }
         QString outcome;
         bool failed = false;
         const Result b = db.begin();

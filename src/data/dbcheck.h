@@ -33,8 +33,10 @@ private:
     void statements(DatabaseCheckReport &r);
     void inserts(DatabaseCheckReport &r);
     void clock(DatabaseCheckReport &r);
+    bool touchesMissingTable(const QString &sql) const;
 
     DataModule &m_dm;
+    QStringList m_missingTables; // upper case; statements over them are not run
 };
 
 // The statement with a condition that matches no row: "1 = 0 AND" after its WHERE, or a

@@ -106,11 +106,18 @@ private slots:
         QTest::newRow("column dropped") << QStringList{"ALTER TABLE HIS_PHICCF4 DROP COLUMN RECORDHOLDERIP"}
                                         << QStringList{"MISSING column HIS_PHICCF4.RECORDHOLDERIP"}
                                         << "column HIS_PHICCF4.RECORDHOLDERIP is missing";
-        // The table's queries and its insert fail too.
+        // The table's statements are not run (the missing table is the one problem to mend); its
+        // insert fails.
         QTest::newRow("table dropped")
             << QStringList{"DROP TABLE HIS_ICDRECORD"}
-            << QStringList{"MISSING table HIS_ICDRECORD", "FAILED [qry_icdrecord WHERE ID = ?]", "FAILED HIS_ICDRECORD:"}
+            << QStringList{"MISSING table HIS_ICDRECORD", "statement(s) over the missing tables were not run",
+                           "FAILED HIS_ICDRECORD: the table is missing"}
             << "table HIS_ICDRECORD is missing";
+        // A column the program reads in a join: the query fails, named by the dataset and clause.
+        QTest::newRow("statement fails")
+            << QStringList{"ALTER TABLE LIB_UNIT DROP COLUMN UNITDESCRIPTION"}
+            << QStringList{"MISSING column LIB_UNIT.UNITDESCRIPTION", "FAILED [brw_Items]"}
+            << "column LIB_UNIT.UNITDESCRIPTION is missing";
         QTest::newRow("column narrower")
             << QStringList{"ALTER TABLE HIS_DOCTORSORDER DROP COLUMN DOCTORSORDER",
                            "ALTER TABLE HIS_DOCTORSORDER ADD COLUMN DOCTORSORDER VARCHAR(100)"}
