@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "appinfo.h"
+#include "config.h"
 #include "datamodule.h"
 #include "dbcheck.h"
 #include "demodata.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTextStream>
 
 namespace kiv {
@@ -64,7 +66,9 @@ struct Options {
                                    QStringLiteral("Print the table definitions as a script (mssql, sqlite or postgres)."),
                                    QStringLiteral("mssql|sqlite|postgres")};
     QCommandLineOption createDemoDb{QStringLiteral("create-demo-db"),
-                                    QStringLiteral("Create a demo database at PATH."), QStringLiteral("PATH")};
+                                    QStringLiteral("Create a demo database at PATH, or, when PATH is a config.txt, "
+                                                   "fill the empty PostgreSQL database it names."),
+                                    QStringLiteral("PATH")};
     QCommandLineOption scale{QStringLiteral("scale"),
                              QStringLiteral("With --create-demo-db: the number of admissions (default 2000)."),
                              QStringLiteral("N")};
@@ -293,11 +297,52 @@ int printSchema(const CommandLine &c)
     return 0;
 }
 
+// --create-demo-db config.txt: the demo data goes into the empty server database the file names
+// (with the installation's defaults beside the executable under it, as at start-up).
+int fillServerDemo(const CommandLine &c, const DemoOptions &options)
+{
+    AppConfig config = AppConfig::builtIn();
+    config.applyFile(StartupPaths::standard().defaultsFile);
+    if (!config.applyFile(c.path)) {
+        fail(QStringLiteral("Could not read %1.").arg(c.path));
+        return 1;
+    }
+    ConnectionSettings settings;
+    Result r = config.toConnection(QFileInfo(c.path).absolutePath(), &settings);
+    if (r && settings.kind != SqlDialect::Postgres)
+        r = Result::failure(QStringLiteral("%1 names no PostgreSQL database (driver: postgres); an SQLite demo "
+                                           "database is created with --create-demo-db FILE.sqlite.")
+                                .arg(c.path));
+    Database db(QStringLiteral("demo-target"));
+    if (r)
+        r = db.open(settings);
+    if (r) {
+        // The tables are made when the database has none; rows already there are never touched.
+        QSqlQuery q(db.handle());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM USERADMIN")))
+            r = db.createSchema();
+        else if (q.next() && q.value(0).toLongLong() > 0)
+            r = Result::failure(QStringLiteral("the database \"%1\" has data already; the demo data goes only into "
+                                               "an empty one.")
+                                    .arg(settings.database));
+    }
+    if (r)
+        r = fillDemoDatabase(db, options);
+    if (!r) {
+        fail(QStringLiteral("The demo database was not created: ") + withoutSecret(r.message(), settings.password));
+        return 1;
+    }
+    QTextStream(stdout) << "Filled the demo database " << settings.database << " on " << settings.server << '\n';
+    return 0;
+}
+
 int createDemoDb(const CommandLine &c)
 {
     DemoOptions options;
     if (c.scale > 0)
         options.scale = c.scale;
+    if (QFileInfo(c.path).fileName().compare(QLatin1String("config.txt"), Qt::CaseInsensitive) == 0)
+        return fillServerDemo(c, options);
     const Result r = createDemoDatabase(c.path, options);
     if (!r) {
         fail(QStringLiteral("The demo database was not created: ") + r.message());

@@ -359,6 +359,17 @@ Result Dataset::setLine(int line, const QString &text)
     return Result::success();
 }
 
+// A fixed-width text column that no field declares: SQL Server and PostgreSQL pad its values with
+// blanks, which reading removes as for declared ones. The type is the driver's own number.
+static bool isFixedCharColumn(const QSqlField &field, const QString &driver)
+{
+    if (driver == QLatin1String("QPSQL"))
+        return field.typeID() == 1042; // bpchar
+    if (driver == QLatin1String("QODBC"))
+        return field.typeID() == 1 || field.typeID() == -8; // SQL_CHAR, SQL_WCHAR
+    return false;
+}
+
 static QString normaliseColumnName(QString n)
 {
     n.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char('"')).remove(QLatin1Char('['))
@@ -506,6 +517,7 @@ Result Dataset::open()
                          : (mt == QMetaType::Int || mt == QMetaType::LongLong) ? FieldType::LargeInt
                          : mt == QMetaType::Double ? FieldType::Float
                          : mt == QMetaType::QByteArray ? FieldType::Blob
+                         : isFixedCharColumn(rec.field(c), m_db->handle().driverName()) ? FieldType::FixedChar
                                                        : FieldType::String;
                 idx = m_fields.size();
                 m_fieldIndex.insert(n, idx);

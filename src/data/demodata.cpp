@@ -43,6 +43,9 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -2910,12 +2913,81 @@ private:
 
 } // namespace
 
+Result copyDatabase(Database &from, Database &to)
+{
+    if (!from.isOpen() || !to.isOpen())
+        return Result::failure(QStringLiteral("The database is not connected."));
+    if (to.dialect().kind() == SqlDialect::MsSql)
+        return Result::failure(QStringLiteral("Rows with their keys are copied into SQLite or PostgreSQL only."));
+    for (const TableDef &t : Schema::tables()) {
+        QStringList names;
+        for (const ColumnDef &c : t.columns)
+            names << c.name;
+        const QString list = names.join(QStringLiteral(", "));
+        QSqlQuery src(from.handle());
+        src.setForwardOnly(true);
+        if (!src.exec(QStringLiteral("SELECT %1 FROM %2").arg(list, t.name)))
+            return from.failure(src.lastError(), t.name + QStringLiteral(": "));
+        Transaction tx(to);
+        if (!tx.status())
+            return tx.status();
+        QSqlQuery ins(to.handle());
+        if (!ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(t.name, list, QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")))))
+            return to.failure(ins.lastError(), t.name + QStringLiteral(": "));
+        while (src.next()) {
+            for (int c = 0; c < t.columns.size(); ++c) {
+                QVariant v = src.value(c);
+                if (!v.isNull() && t.columns[c].type == ColType::DateTime && v.typeId() != QMetaType::QDateTime)
+                    v = SqlDialect::parseDateTime(v.toString());
+                ins.bindValue(c, to.dialect().bindValue(v));
+            }
+            if (!ins.exec())
+                return to.failure(ins.lastError(), t.name + QStringLiteral(": "));
+        }
+        if (to.dialect().kind() == SqlDialect::Postgres) {
+            // Keys given with the rows leave the identity where it was: move it past them.
+            for (const ColumnDef &c : t.columns) {
+                if (!c.identity)
+                    continue;
+                QSqlQuery seq(to.handle());
+                if (!seq.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                             "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
+                                  .arg(t.name.toLower(), c.name.toLower())))
+                    return to.failure(seq.lastError(), t.name + QStringLiteral(": "));
+            }
+        }
+        const Result done = tx.commit();
+        if (!done)
+            return done;
+    }
+    return Result::success();
+}
+
 Result fillDemoDatabase(Database &db, const DemoOptions &options)
 {
     if (!db.isOpen())
         return Result::failure(QStringLiteral("The database is not connected."));
-    DemoWriter writer(db, options);
-    return writer.run();
+    if (db.dialect().kind() == SqlDialect::SQLite) {
+        DemoWriter writer(db, options);
+        return writer.run();
+    }
+    // A server: the rows are made in a temporary SQLite file and copied over.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return Result::failure(QStringLiteral("No temporary folder for the demo data: %1").arg(dir.errorString()));
+    Database made(QStringLiteral("demo-source"));
+    Result r = made.openSqlite(dir.filePath(QStringLiteral("demo.sqlite")));
+    if (r)
+        r = made.createSchema();
+    if (r) {
+        DemoWriter writer(made, options);
+        r = writer.run();
+    }
+    if (r)
+        r = copyDatabase(made, db);
+    made.close();
+    return r;
 }
 
 Result createDemoDatabase(const QString &path, const DemoOptions &options)

@@ -24,8 +24,13 @@ struct DemoOptions {
 constexpr qint64 DemoHeavySalesAdmission = 1;
 constexpr qint64 DemoMediumSalesAdmission = 2;
 
-// Fills an empty embedded (SQLite) database that has the schema with realistic synthetic data.
+// Fills an empty database that has the schema with realistic synthetic data. On a server the
+// rows are made in a temporary SQLite file first and then copied (copyDatabase).
 Result fillDemoDatabase(Database &db, const DemoOptions &options);
+// Copies every row of every table of the schema from `from` into the empty tables of `to`, keys
+// included: one transaction per table, values bound. On PostgreSQL each identity is then set past
+// the copied keys. SQL Server is not a target (its identity refuses given keys).
+Result copyDatabase(Database &from, Database &to);
 // Creates a new SQLite file at `path` with the schema and the demo data (fails if it exists).
 Result createDemoDatabase(const QString &path, const DemoOptions &options);
 

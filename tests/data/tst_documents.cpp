@@ -4,6 +4,7 @@
 #include "testdb.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace kiv;
@@ -14,10 +15,13 @@ namespace {
 QStringList tableColumns(TestDb &t, const QString &table)
 {
     QStringList out;
+    // The columns of a query of the table: what every driver reports alike.
     QSqlQuery q(t.db().handle());
-    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-        while (q.next())
-            out << q.value(1).toString().toUpper();
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
+        return out;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i).toUpper();
     return out;
 }
 
@@ -107,6 +111,8 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, type);
+        if (t->onServer())
+            QSKIP("the declared types of the embedded database; a server's come from the same definitions");
         QCOMPARE(declaredType(*t, table, column), type);
     }
 
@@ -129,6 +135,8 @@ private slots:
     void lookupsUseAnIndex()
     {
         QFETCH(QString, sql);
+        if (t->onServer())
+            QSKIP("the plan read here is SQLite's; a server keeps its own indexes");
         QSqlQuery q(t->db().handle());
         QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
         QString plan;

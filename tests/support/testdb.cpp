@@ -125,9 +125,17 @@ void TestDb::syncIdentity(const QString &table)
 //   CREATE TRIGGER name BEFORE INSERT|UPDATE [OF column]|DELETE ON table [WHEN condition]
 //   BEGIN SELECT RAISE(ABORT, 'message'); END
 // On PostgreSQL the same refusal is a trigger function and a row trigger. Empty when `sql` is
-// no such trigger.
-static QStringList serverTrigger(const QString &sql)
+// no such trigger. DROP TRIGGER name drops the trigger and its function.
+QStringList TestDb::serverTrigger(const QString &sql)
 {
+    static const QRegularExpression drop(QStringLiteral("^\\s*DROP\\s+TRIGGER\\s+(\\w+)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch d = drop.match(sql);
+    if (d.hasMatch()) {
+        const QString name = QStringLiteral("kivtrg_") + d.captured(1).toLower();
+        return {QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, m_triggers.value(name, QStringLiteral("unknown_table"))),
+                QStringLiteral("DROP FUNCTION %1()").arg(name)};
+    }
     static const QRegularExpression shape(
         QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s+(\\w+)\\s+BEFORE\\s+(INSERT|UPDATE|DELETE)(\\s+OF\\s+\\w+)?\\s+ON\\s+(\\w+)"
                        "(?:\\s+WHEN\\s+(.*?))?\\s+BEGIN\\s+SELECT\\s+RAISE\\s*\\(\\s*ABORT\\s*,\\s*'([^']*)'\\s*\\)\\s*;\\s*END\\s*$"),
@@ -138,6 +146,7 @@ static QStringList serverTrigger(const QString &sql)
     const QString name = QStringLiteral("kivtrg_") + m.captured(1).toLower();
     const QString event = m.captured(2).toUpper();
     const QString when = m.captured(5).trimmed();
+    m_triggers.insert(name, m.captured(4));
     return {
         QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                        "RAISE EXCEPTION '%2'; END $$")

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -50,12 +51,16 @@ private:
     // On a server, an identity column given explicit values does not move its sequence; SQLite's
     // does. Moves it past the largest key so the program's own inserts get new keys.
     void syncIdentity(const QString &table);
+    // SQLite's CREATE TRIGGER / DROP TRIGGER of a refusing trigger as the server's statements;
+    // empty when `sql` is neither.
+    QStringList serverTrigger(const QString &sql);
 
     QTemporaryDir m_dir;
     QString m_path;
     QString m_schema;
     ConnectionSettings m_settings;
     QString m_adminConnection;
+    QHash<QString, QString> m_triggers; // a refusing trigger's name -> its table (server only)
     std::unique_ptr<DataModule> m_dm;
 };
 
