@@ -502,7 +502,9 @@ SaveOutcome SummarySave::btnSaveClick()
             Result r = updateMedicineRecord();
             m_dm.promptSaveDrugs = false;
             if (!r)
-                m_prompter.error(Database::isBusy(r) ? Database::busyText() : r.message());
+                m_prompter.error(Database::isConnectionLost(r) ? Database::connectionLostText() + QStringLiteral("\n\n") + r.message()
+                                 : Database::isBusy(r)         ? Database::busyText()
+                                                               : r.message());
         }
         out = SaveExecute();
     } else {
@@ -532,9 +534,11 @@ SaveOutcome SummarySave::btnSaveClick()
             out.status = SaveOutcome::Failed;
             out.message = r.message();
             out.busy = Database::isBusy(r);
-            m_prompter.error(out.busy ? Database::busyText()
-                                      : QStringLiteral("The referral record could not be saved; nothing was written.\n\n%1")
-                                            .arg(r.message()));
+            out.connectionLost = Database::isConnectionLost(r);
+            m_prompter.error(out.connectionLost ? Database::connectionLostText() + QStringLiteral("\n\n") + r.message()
+                                 : out.busy     ? Database::busyText()
+                                                : QStringLiteral("The referral record could not be saved; nothing was written.\n\n%1")
+                                                  .arg(r.message()));
         } else {
             if (wrote && reloadReferrals)
                 reloadReferrals();
