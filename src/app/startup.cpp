@@ -4,10 +4,12 @@
 #include "datamodule.h"
 #include "dbcheck.h"
 #include "prompter.h"
+#include "schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kiv {
 
@@ -114,6 +116,14 @@ bool StartupOp::checkTables()
     const QStringList missing = DatabaseCheck::missingColumns(m_dm.db());
     if (missing.isEmpty())
         return true;
+    if (missing.size() == Schema::tables().size()
+        && std::all_of(missing.cbegin(), missing.cend(), [](const QString &m) { return m.startsWith(QLatin1String("table ")); })) {
+        m_prompter.error(QStringLiteral("The database has none of the hospital information system's tables; config.txt "
+                                        "does not name the hospital's database.\n\n%1")
+                             .arg(whereText())
+                         + kClosing);
+        return false;
+    }
     const int shown = 12;
     QStringList lines = missing.mid(0, shown);
     if (missing.size() > shown)

@@ -162,6 +162,22 @@ private slots:
         }
     }
 
+    // A database with none of the tables (config.txt names the wrong one) is told so in one line,
+    // not with a list of every table.
+    void startUpOnAnEmptyDatabase()
+    {
+        QTemporaryDir dir;
+        DataModule dm(QStringLiteral("empty"));
+        QVERIFY(dm.db().openSqlite(dir.filePath(QStringLiteral("empty.sqlite"))));
+        ScriptedPrompter prompter;
+        StartupOp startup(dm, prompter);
+        QVERIFY(!startup.checkTables());
+        QCOMPARE(prompter.texts().size(), 1);
+        QVERIFY2(prompter.texts().first().contains(QLatin1String("none of the hospital information system's tables")),
+                 qPrintable(prompter.texts().first()));
+        QVERIFY(!prompter.texts().first().contains(QLatin1String("USERADMIN")));
+    }
+
     void programExitCodes()
     {
         QTemporaryDir dir;
