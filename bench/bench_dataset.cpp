@@ -1,11 +1,14 @@
 // Loading a large admissions query: the dataset layer against a bare QSqlQuery loop over the
-// same SQL. The dataset should stay within 1.5 times the bare loop.
+// same SQL. The dataset should stay within 1.3 times the bare loop.
 #include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
 
 using namespace kiv;
 
@@ -84,6 +87,25 @@ void BM_BareQueryLoop(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 
+// Keeps each benchmark's time per iteration for the closing ratio.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                const std::string name = r.benchmark_name();
+                times[name.substr(0, name.find('/'))] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    struct Time {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Time> times;
+};
+
 } // namespace
 
 BENCHMARK(BM_BareQueryLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -102,7 +124,12 @@ int main(int argc, char **argv)
     }
     g_dm = &dm;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const auto bare = reporter.times.find("BM_BareQueryLoop"), load = reporter.times.find("BM_DatasetLoad");
+    if (bare != reporter.times.end() && load != reporter.times.end() && bare->second.real > 0 && bare->second.cpu > 0)
+        std::printf("dataset load / bare loop = %.2f real, %.2f CPU (goal: at most 1.3)\n",
+                    load->second.real / bare->second.real, load->second.cpu / bare->second.cpu);
     return 0;
 }

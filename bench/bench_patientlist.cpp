@@ -1,7 +1,9 @@
 // The patient-list search over a large database: the whole search (status query, admission list
 // with its calculated fields and counts, the grid's model ready to show) against the floor of the
-// same two queries read with bare QSqlQuery loops (same SQL text, same bound values).
-// Goal: the search within 1.5 times the floor.
+// same two queries read with bare QSqlQuery loops (same SQL text as the search sends, same bound
+// values). Goal: the search within 1.2 times the floor. Also reported: the status query of all
+// columns read bare (what each refresh used to fetch), and the values and bytes each refresh of
+// the list reads from the database.
 #include "benchsupport.h"
 #include "datasetmodel.h"
 #include "patientlist.h"
@@ -21,6 +23,7 @@ namespace {
 
 DataModule *g_dm = nullptr;
 SearchRequest g_request;
+QString g_statusSql; // the status query as the search sends it
 
 long peakRssKb()
 {
@@ -49,6 +52,14 @@ Statement statementOf(const char *dataset, const QString &prefix)
     return s;
 }
 
+// The status query as the search sends it: the SQL text its last open ran.
+Statement statusStatement()
+{
+    Statement s = statementOf("brw_RFA", QStringLiteral("HOSP."));
+    s.sql = g_statusSql;
+    return s;
+}
+
 int readAll(const Statement &s)
 {
     QSqlQuery q(g_dm->db().handle());
@@ -70,7 +81,7 @@ int readAll(const Statement &s)
 
 void BM_BareQueries(benchmark::State &state)
 {
-    const Statement rfa = statementOf("brw_RFA", QStringLiteral("HOSP."));
+    const Statement rfa = statusStatement();
     const Statement list = statementOf("brw_IpdList", QStringLiteral("D."));
     int rows = 0, summaries = 0;
     for (auto _ : state) {
@@ -85,8 +96,18 @@ void BM_BareQueries(benchmark::State &state)
     state.counters["summaries"] = summaries;
 }
 
-// The parts: the clinical summary status query alone (all its columns), dataset against bare loop.
+// The parts: the clinical summary status query alone, dataset against bare loop; and the same
+// query with all the columns of the summary table, as it was sent before.
 void BM_StatusQueryBare(benchmark::State &state)
+{
+    const Statement rfa = statusStatement();
+    int rows = 0;
+    for (auto _ : state)
+        rows = readAll(rfa);
+    state.counters["rows"] = rows;
+}
+
+void BM_StatusQueryAllColumnsBare(benchmark::State &state)
 {
     const Statement rfa = statementOf("brw_RFA", QStringLiteral("HOSP."));
     int rows = 0;
@@ -103,7 +124,7 @@ void BM_StatusQueryDataset(benchmark::State &state)
                                           g_request.d2.date(), g_request.text);
     for (auto _ : state) {
         rfa.close();
-        if (!rfa.setSlot(c.clause, c.values) || !rfa.open()) {
+        if (!rfa.setSlot(c.clause, c.values) || !rfa.openKeeping(PatientListSearch::statusFields())) {
             state.SkipWithError("brw_RFA did not open");
             return;
         }
@@ -143,6 +164,45 @@ void BM_Search(benchmark::State &state)
     state.counters["peak_rss_MB"] = double(peakRssKb()) / 1024.0;
 }
 
+// What one reading of a query takes from the database: rows, values, and bytes of the values
+// (texts in UTF-8, numbers 8, nulls nothing).
+struct Traffic {
+    qint64 rows = 0, values = 0, bytes = 0;
+};
+
+Traffic trafficOf(const Statement &s)
+{
+    Traffic t;
+    QSqlQuery q(g_dm->db().handle());
+    q.setForwardOnly(true);
+    q.prepare(s.sql);
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return t;
+    const int cols = q.record().count();
+    while (q.next()) {
+        ++t.rows;
+        for (int c = 0; c < cols; ++c) {
+            const QVariant v = q.value(c);
+            ++t.values;
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::QString:
+                t.bytes += v.toString().toUtf8().size();
+                break;
+            case QMetaType::QByteArray:
+                t.bytes += v.toByteArray().size();
+                break;
+            default:
+                t.bytes += 8;
+            }
+        }
+    }
+    return t;
+}
+
 // Keeps each benchmark's time per iteration for the closing ratio.
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -168,6 +228,7 @@ BENCHMARK(BM_BareQueries)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_StatusQueryBare)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_StatusQueryDataset)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_StatusQueryAllColumnsBare)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char **argv)
 {
@@ -205,6 +266,20 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Period %s to %s, discharged, all names\n", qPrintable(g_request.d1.toString(Qt::ISODate)),
                  qPrintable(g_request.d2.toString(Qt::ISODate)));
 
+    // One search first: the status query's SQL as the search sends it is the floor's.
+    {
+        PatientListSearch op(dm);
+        const SearchOutcome out = op.search(g_request);
+        if (!out.result) {
+            std::fprintf(stderr, "%s\n", qPrintable(out.result.message()));
+            return 1;
+        }
+        g_statusSql = dm.ds(QStringLiteral("brw_RFA")).lastQueryText();
+        std::fprintf(stderr, "Status query: %s\n", qPrintable(g_statusSql.simplified()));
+        dm.ds(QStringLiteral("brw_RFA")).close();
+        dm.ds(QStringLiteral("brw_IpdList")).close();
+    }
+
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -212,12 +287,24 @@ int main(int argc, char **argv)
     const auto floor = reporter.times.find("BM_BareQueries"), search = reporter.times.find("BM_Search");
     const auto end = reporter.times.end();
     if (floor != end && search != end && floor->second.real > 0 && floor->second.cpu > 0)
-        std::printf("search / floor = %.2f real, %.2f CPU (goal: at most 1.5); peak RSS %.1f MB\n",
+        std::printf("search / floor = %.2f real, %.2f CPU (goal: at most 1.2); peak RSS %.1f MB\n",
                     search->second.real / floor->second.real, search->second.cpu / floor->second.cpu,
                     double(peakRssKb()) / 1024.0);
     const auto bare = reporter.times.find("BM_StatusQueryBare"), ds = reporter.times.find("BM_StatusQueryDataset");
     if (bare != end && ds != end && bare->second.real > 0 && bare->second.cpu > 0)
         std::printf("status query: dataset / bare = %.2f real, %.2f CPU\n", ds->second.real / bare->second.real,
                     ds->second.cpu / bare->second.cpu);
+    // Read from the database per refresh of the list (once every 20 seconds with Auto-Refresh).
+    const Traffic all = trafficOf(statementOf("brw_RFA", QStringLiteral("HOSP.")));
+    const Traffic status = trafficOf(statusStatement());
+    const Traffic list = trafficOf(statementOf("brw_IpdList", QStringLiteral("D.")));
+    auto mb = [](qint64 b) { return double(b) / (1024.0 * 1024.0); };
+    std::printf("per refresh: status query of all columns %lld rows, %lld values, %.1f MB; as sent now %lld values, "
+                "%.1f MB; list query %lld rows, %lld values, %.1f MB\n",
+                all.rows, all.values, mb(all.bytes), status.values, mb(status.bytes), list.rows, list.values,
+                mb(list.bytes));
+    std::printf("per refresh in all: %lld values, %.1f MB with all columns; %lld values, %.1f MB now\n",
+                all.values + list.values, mb(all.bytes + list.bytes), status.values + list.values,
+                mb(status.bytes + list.bytes));
     return 0;
 }

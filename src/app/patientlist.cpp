@@ -81,6 +81,11 @@ ListCondition listCondition(const QString &prefix, ListMode mode, SearchColumn c
     return c;
 }
 
+QStringList PatientListSearch::statusFields()
+{
+    return {QStringLiteral("ID"), QStringLiteral("HOSPITALRECORDID"), QStringLiteral("CF4POSTED")};
+}
+
 bool PatientListSearch::signedInMarker(DataModule &dm)
 {
     const Dataset &marker = dm.ds(QStringLiteral("tb_TempID"));
@@ -115,8 +120,9 @@ SearchOutcome PatientListSearch::search(const SearchRequest &request)
     const ListCondition rfaCond = listCondition(QStringLiteral("HOSP."), request.mode, column, from, to, request.text);
     out.result = rfa.setSlot(rfaCond.clause, rfaCond.values);
     if (out.result)
-        // Only the classification's columns are kept: the status query is wide and long.
-        out.result = rfa.openKeeping({QStringLiteral("ID"), QStringLiteral("HOSPITALRECORDID"), QStringLiteral("CF4POSTED")});
+        // Only the classification's columns are fetched and kept: the summary table is wide, the
+        // period long, and the list may be refreshed every 20 seconds on every workstation.
+        out.result = rfa.openKeeping(statusFields());
     if (!out.result)
         return out;
 

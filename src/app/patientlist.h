@@ -80,6 +80,8 @@ public:
 
     // The signed-in marker: the row of tb_TempID with TYPE "D".
     static bool signedInMarker(DataModule &dm);
+    // The fields of the status query that the classification reads: the only ones fetched.
+    static QStringList statusFields();
 
     // A count with thousands separators ("1,234").
     static QString countText(int n);

@@ -148,7 +148,12 @@ struct AdmissionListFields {
     }
 };
 
-void admissionListRule(DataModule &dm, StatusIndex &index, AdmissionListFields &fx, Record &r)
+// The texts of a listed admission. Computed when one of them is read (the list shows a few rows
+// at a time), not kept for every row.
+const char *const admissionListTexts[] = {"DISPOSITION", "ADRESS",   "PATNAME",  "TRANSYES",
+                                          "TRANSNO",     "DATE",     "ADMITTED", "MEDABSDISCHARGE"};
+
+void admissionListTextsRule(AdmissionListFields &fx, Record &r)
 {
     if (fx.id < 0)
         fx.resolve(r.dataset());
@@ -176,7 +181,13 @@ void admissionListRule(DataModule &dm, StatusIndex &index, AdmissionListFields &
         r.setAt(fx.admitted, admitted);
     static const QString stillAdmitted = QStringLiteral("STILL ADMITTED");
     r.setAt(fx.medabs, discharged.isEmpty() ? stillAdmitted : discharged);
+}
 
+// The posting status of a listed admission, counted as the row is read.
+void admissionListStatusRule(DataModule &dm, StatusIndex &index, AdmissionListFields &fx, Record &r)
+{
+    if (fx.id < 0)
+        fx.resolve(r.dataset());
     if (!index.rfa)
         index.rfa = &dm.ds(QStringLiteral("brw_RFA"));
     Dataset &rfa = *index.rfa;
@@ -319,7 +330,13 @@ void installCalcRules(DataModule &dm)
 
     auto index = std::make_shared<StatusIndex>();
     auto fields = std::make_shared<AdmissionListFields>();
-    rule("brw_IpdList", [m, index, fields](Record &r) { admissionListRule(*m, *index, *fields, r); });
+    rule("brw_IpdList", [m, index, fields](Record &r) { admissionListStatusRule(*m, *index, *fields, r); });
+    if (Dataset *list = dm.find(QStringLiteral("brw_IpdList"))) {
+        QStringList texts;
+        for (const char *f : admissionListTexts)
+            texts << QString::fromLatin1(f);
+        list->setDeferredCalcRule(texts, [fields](Record &r) { admissionListTextsRule(*fields, r); });
+    }
     rule("brw_Patient", patientRule);
     rule("brw_HCI", hospitalRule);
     rule("qry_HospRec", admissionRowRule);

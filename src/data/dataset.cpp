@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace kiv {
 
@@ -257,24 +259,33 @@ static inline QVariant materialise(const QVariant &v, FieldType type)
 
 // ---------------------------------------------------------------- Record
 
+const QVariant &Record::noValue()
+{
+    static const QVariant none;
+    return none;
+}
+
 QVariant Record::value(const QString &field) const
 {
-    const int i = m_ds.fieldIndex(field);
-    Q_ASSERT_X(i >= 0, "Record::value", qPrintable(m_ds.name() + QLatin1Char('.') + field));
-    return i >= 0 ? materialise(m_values.value(i), m_ds.fields()[i].type) : QVariant();
+    const int f = m_ds.fieldIndex(field);
+    Q_ASSERT_X(f >= 0, "Record::value", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    const int i = slotOf(f);
+    return i >= 0 ? materialise(m_values.value(i), m_ds.fields()[f].type) : QVariant();
 }
 
 QVariant Record::raw(const QString &field) const
 {
-    const int i = m_ds.fieldIndex(field);
-    Q_ASSERT_X(i >= 0, "Record::raw", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    const int f = m_ds.fieldIndex(field);
+    Q_ASSERT_X(f >= 0, "Record::raw", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    const int i = slotOf(f);
     return i >= 0 ? m_values.value(i) : QVariant();
 }
 
 void Record::set(const QString &field, const QVariant &value)
 {
-    const int i = m_ds.fieldIndex(field);
-    Q_ASSERT_X(i >= 0, "Record::set", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    const int f = m_ds.fieldIndex(field);
+    Q_ASSERT_X(f >= 0, "Record::set", qPrintable(m_ds.name() + QLatin1Char('.') + field));
+    const int i = slotOf(f);
     if (i >= 0 && i < m_values.size())
         m_values[i] = value;
 }
@@ -386,12 +397,16 @@ QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
         return QVariant();
     switch (def.type) {
     case FieldType::FixedChar: {
+        QString s;
         if (raw.typeId() == QMetaType::QString) {
-            const QString &s = *static_cast<const QString *>(raw.constData());
-            if (s.isEmpty() || s.at(s.size() - 1) != QLatin1Char(' '))
+            const QString &held = *static_cast<const QString *>(raw.constData());
+            if (held.isEmpty() || held.at(held.size() - 1) != QLatin1Char(' '))
                 return raw;
+            // Taken out of the value: the blanks are cut in place, without a copy of the text.
+            s = std::move(*static_cast<QString *>(raw.data()));
+        } else {
+            s = raw.toString();
         }
-        QString s = raw.toString();
         int n = s.size();
         while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
             --n;
@@ -442,21 +457,141 @@ QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
     return raw;
 }
 
-void Dataset::calculate(QVector<QVariant> &values)
+void Dataset::calculate(QVector<QVariant> &values, const int *slotMap)
 {
-    if (!m_calc)
+    // Browse queries leave their deferred fields to the reading; the others compute them here.
+    const bool deferredNow = m_deferRule && m_kind != DatasetKind::Browse;
+    if (!m_calc && !deferredNow)
         return;
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].calculated)
-            values[i] = QVariant();
-    Record r(*this, values);
-    m_calc(r);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const int at = slotMap ? slotMap[i] : i;
+        if (m_fields[i].calculated && at >= 0)
+            values[at] = QVariant();
+    }
+    Record r(*this, values, slotMap);
+    if (m_calc)
+        m_calc(r);
+    if (deferredNow)
+        m_deferRule(r);
+}
+
+void Dataset::setDeferredCalcRule(const QStringList &fields, CalcRule rule)
+{
+    Q_ASSERT(!isOpen());
+    m_deferred = QVector<bool>(m_fields.size(), false);
+    for (const QString &f : fields) {
+        const int i = fieldIndex(f);
+        Q_ASSERT_X(i >= 0 && m_fields[i].calculated, "Dataset::setDeferredCalcRule", qPrintable(m_name + QLatin1Char('.') + f));
+        if (i >= 0 && m_fields[i].calculated)
+            m_deferred[i] = true;
+    }
+    m_deferRule = std::move(rule);
+    if (!m_deferRule)
+        m_deferred.clear();
+    dropDeferredCache();
+}
+
+const QVariant &Dataset::cell(const Row &row, int field) const
+{
+    static const QVariant none;
+    const int at = m_slotOf.isEmpty() ? field : m_slotOf[field];
+    return at >= 0 ? row.values[at] : none;
+}
+
+const QVariant &Dataset::deferredValue(int row, int field) const
+{
+    DeferCache &c = m_deferCache;
+    if (c.row != row || c.generation != m_generation) {
+        const Row &stored = m_rows[row];
+        const int n = m_fields.size();
+        c.values.resize(n);
+        for (int f = 0; f < n; ++f)
+            c.values[f] = isDeferred(f) ? QVariant() : cell(stored, f);
+        Record r(*this, c.values);
+        m_deferRule(r);
+        c.row = row;
+        c.generation = m_generation;
+    }
+    return c.values[field];
 }
 
 QVector<QVariant> Dataset::emptyValues() const
 {
     return QVector<QVariant>(m_fields.size());
 }
+
+namespace {
+
+// Short texts that repeat (sex, city, physician, diagnosis...) share one copy per value: a large
+// list then holds far fewer strings. An open-addressing table on a cheap hash of the characters,
+// as the look-up runs for most values of a long list. A column whose values hardly repeat stops
+// being pooled after a sample.
+class TextPool {
+public:
+    bool active = false;
+
+    // Replaces the text in `v` by an equal one seen before, or keeps it for the next.
+    void intern(QVariant &v)
+    {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        const qsizetype n = s.size();
+        const QChar *chars = s.constData();
+        quint32 h = 2166136261u ^ quint32(n);
+        for (qsizetype i = 0; i < n; ++i)
+            h = (h ^ chars[i].unicode()) * 16777619u;
+        h |= 1; // 0 marks a free place
+        if ((m_count + 1) * 2 > m_hashes.size())
+            grow();
+        const quint32 mask = quint32(m_hashes.size() - 1);
+        for (quint32 i = h & mask;; i = (i + 1) & mask) {
+            const quint32 held = m_hashes[i];
+            if (held == 0) {
+                m_hashes[i] = h;
+                m_texts[i] = v;
+                ++m_count;
+                break;
+            }
+            if (held == h) {
+                const QString &t = *static_cast<const QString *>(m_texts[i].constData());
+                if (t.size() == n && std::memcmp(t.constData(), chars, size_t(n) * sizeof(QChar)) == 0) {
+                    *static_cast<QString *>(v.data()) = t; // the text alone changes hands
+                    ++m_hits;
+                    break;
+                }
+            }
+        }
+        if (++m_lookups == 4096 && m_lookups - m_hits > m_lookups / 4) {
+            active = false;
+            m_hashes = QVector<quint32>();
+            m_texts = QVector<QVariant>();
+        }
+    }
+
+private:
+    void grow()
+    {
+        const QVector<quint32> hashes = std::exchange(m_hashes, QVector<quint32>(qMax(64, int(m_hashes.size()) * 2), 0));
+        const QVector<QVariant> texts = std::exchange(m_texts, QVector<QVariant>(m_hashes.size()));
+        const quint32 mask = quint32(m_hashes.size() - 1);
+        for (int k = 0; k < hashes.size(); ++k) {
+            if (hashes[k] == 0)
+                continue;
+            quint32 i = hashes[k] & mask;
+            while (m_hashes[i] != 0)
+                i = (i + 1) & mask;
+            m_hashes[i] = hashes[k];
+            m_texts[i] = texts[k];
+        }
+    }
+
+    QVector<quint32> m_hashes;
+    QVector<QVariant> m_texts;
+    int m_count = 0;
+    int m_lookups = 0;
+    int m_hits = 0;
+};
+
+} // namespace
 
 void Dataset::setState(DatasetState s)
 {
@@ -475,6 +610,8 @@ Result Dataset::open()
     m_deleted.clear();
     m_buffer.clear();
     m_current = -1;
+    m_slotOf.clear();
+    dropDeferredCache();
 
     if (m_kind != DatasetKind::Memory) {
         if (m_db) {
@@ -485,7 +622,24 @@ Result Dataset::open()
             return Result::failure(QStringLiteral("The database is not connected."));
         QSqlQuery q(m_db->handle());
         q.setForwardOnly(true);
-        const QString text = m_db->dialect().translate(sqlText());
+        QStringList lines = m_sql;
+        if (!m_keepOnly.isEmpty() && !lines.isEmpty()) {
+            // A query of all columns asks for the kept ones alone.
+            static const QRegularExpression star(QStringLiteral("^\\s*SELECT\\s+(?:([A-Za-z_][A-Za-z0-9_]*)\\.)?\\*\\s*$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            const auto m = star.match(lines[0]);
+            if (m.hasMatch()) {
+                const QString alias = m.captured(1).isEmpty() ? QString() : m.captured(1) + QLatin1Char('.');
+                QStringList columns;
+                for (int f = 0; f < m_fields.size(); ++f)
+                    if (m_keepOnly.contains(f) && !m_fields[f].calculated)
+                        columns << alias + m_fields[f].name;
+                if (!columns.isEmpty())
+                    lines[0] = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+            }
+        }
+        const QString text = m_db->dialect().translate(lines.join(QLatin1Char('\n')));
+        m_lastQuery = text;
         if (!q.prepare(text))
             return m_db->failure(q.lastError(), m_name + QStringLiteral(": "));
         for (const QVariant &v : m_slotValues)
@@ -526,7 +680,7 @@ Result Dataset::open()
             target[c] = idx;
         }
         for (int f = 0; f < m_fields.size(); ++f) {
-            if (m_fields[f].calculated || target.contains(f))
+            if (m_fields[f].calculated || target.contains(f) || (!m_keepOnly.isEmpty() && !m_keepOnly.contains(f)))
                 continue;
             return Result::failure(QStringLiteral("%1: the query returns no column %2.").arg(m_name, m_fields[f].name));
         }
@@ -537,46 +691,45 @@ Result Dataset::open()
 
         const int nfields = m_fields.size();
         const FieldDef *fieldsData = m_fields.constData();
-        // Short texts that repeat (sex, city, physician, diagnosis...) share one copy per value:
-        // a large list then holds far fewer strings. A column whose values hardly repeat stops
-        // being pooled after a sample.
-        struct Pool {
-            QSet<QString> values;
-            int lookups = 0;
-            int misses = 0;
-            bool active = false;
-        };
-        QVector<Pool> pools(ncols);
+        // A browse query holds in each row only what is read: the kept fields of openKeeping and
+        // no deferred calculated field.
+        int nstored = nfields;
+        if (m_kind == DatasetKind::Browse && (!m_keepOnly.isEmpty() || !m_deferred.isEmpty())) {
+            m_slotOf = QVector<int>(nfields, -1);
+            nstored = 0;
+            for (int f = 0; f < nfields; ++f) {
+                const bool held = fieldsData[f].calculated ? !isDeferred(f)
+                                                           : m_keepOnly.isEmpty() || m_keepOnly.contains(f);
+                if (held)
+                    m_slotOf[f] = nstored++;
+            }
+        }
+        const int *rowSlots = slotMap();
+        // Each column's place in the row.
+        QVector<int> place(ncols, -1);
+        for (int c = 0; c < ncols; ++c)
+            if (target[c] >= 0)
+                place[c] = rowSlots ? rowSlots[target[c]] : target[c];
+        // Repeated texts of a column share one copy (see TextPool).
+        QVector<TextPool> pools(ncols);
         for (int c = 0; c < ncols; ++c)
             if (target[c] >= 0)
                 pools[c].active = fieldsData[target[c]].type == FieldType::FixedChar
                     || fieldsData[target[c]].type == FieldType::String;
         while (q.next()) {
             Row row;
-            row.values.resize(nfields);
+            row.values.resize(nstored);
             for (int c = 0; c < ncols; ++c) {
-                const int t = target[c];
-                if (t < 0)
+                const int at = place[c];
+                if (at < 0)
                     continue;
-                QVariant v = convert(q.value(c), fieldsData[t]);
-                Pool &pool = pools[c];
-                if (pool.active && v.typeId() == QMetaType::QString) {
-                    const QString &s = *static_cast<const QString *>(v.constData());
-                    const auto it = pool.values.constFind(s);
-                    if (it != pool.values.constEnd()) {
-                        v = *it;
-                    } else {
-                        pool.values.insert(s);
-                        ++pool.misses;
-                    }
-                    if (++pool.lookups == 4096 && pool.misses > pool.lookups / 4) {
-                        pool.active = false;
-                        pool.values = QSet<QString>();
-                    }
-                }
-                row.values[t] = std::move(v);
+                QVariant v = convert(q.value(c), fieldsData[target[c]]);
+                TextPool &pool = pools[c];
+                if (pool.active && v.typeId() == QMetaType::QString)
+                    pool.intern(v);
+                row.values[at] = std::move(v);
             }
-            calculate(row.values);
+            calculate(row.values, rowSlots);
             m_rows.push_back(std::move(row));
         }
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
@@ -625,6 +778,8 @@ void Dataset::close()
     m_rows.clear();
     m_deleted.clear();
     m_buffer.clear();
+    m_slotOf.clear();
+    dropDeferredCache();
     m_current = -1;
     m_eof = m_bof = true;
     m_state = DatasetState::Inactive;
@@ -713,7 +868,7 @@ int Dataset::find(const QStringList &fields, const QVariantList &values) const
     for (int r = 0; r < m_rows.size(); ++r) {
         bool match = true;
         for (int k = 0; k < idx.size() && match; ++k)
-            match = sameValue(materialise(m_rows[r].values[idx[k]], m_fields[idx[k]].type), values.value(k));
+            match = sameValue(materialise(heldValue(r, idx[k]), m_fields[idx[k]].type), values.value(k));
         if (match)
             return r;
     }
@@ -743,9 +898,10 @@ void Dataset::rebuildIndex()
             idx << fieldIndex(f);
     if (idx.isEmpty() || m_state != DatasetState::Browse)
         return;
+    dropDeferredCache();
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
         for (int i : idx) {
-            const QVariant &x = a.values[i], &y = b.values[i];
+            const QVariant &x = cell(a, i), &y = cell(b, i);
             if (sameValue(x, y))
                 continue;
             if (x.isNull())
@@ -774,7 +930,7 @@ QVariant Dataset::value(int field) const
         return materialise(m_buffer.value(field), type);
     if (m_current < 0 || m_current >= m_rows.size())
         return QVariant();
-    return materialise(m_rows[m_current].values.value(field), type);
+    return materialise(heldValue(m_current, field), type);
 }
 
 QVariant Dataset::value(const QString &field) const
@@ -798,7 +954,7 @@ QVariant Dataset::rowValue(int row, int field) const
         return QVariant();
     if (row == m_current && (m_state == DatasetState::Edit || m_state == DatasetState::Insert))
         return materialise(m_buffer.value(field), m_fields[field].type);
-    return materialise(m_rows[row].values[field], m_fields[field].type);
+    return materialise(heldValue(row, field), m_fields[field].type);
 }
 
 QVariant Dataset::rawRowValue(int row, int field) const
@@ -807,7 +963,7 @@ QVariant Dataset::rawRowValue(int row, int field) const
         return QVariant();
     if (row == m_current && (m_state == DatasetState::Edit || m_state == DatasetState::Insert))
         return m_buffer.value(field);
-    return m_rows[row].values[field];
+    return heldValue(row, field);
 }
 
 Result Dataset::setValue(const QString &name, const QVariant &v)
@@ -993,8 +1149,9 @@ void Dataset::recalculate()
 {
     if (!m_calc)
         return;
+    dropDeferredCache();
     for (Row &row : m_rows)
-        calculate(row.values);
+        calculate(row.values, slotMap());
     if (!m_controlsDisabled)
         emit opened();
 }

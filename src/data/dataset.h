@@ -50,10 +50,15 @@ QList<FieldDef> parseFields(const QString &spec);
 enum class DatasetKind { Editable, Browse, Memory };
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
-// The values of one row, for calculation rules.
+// The values of one row, for calculation rules. A row read in compact form holds only some fields
+// (see Dataset::openKeeping and Dataset::setDeferredCalcRule); `slotMap` then gives each field's
+// position in `values` (-1: not held, reads as null, writes are dropped).
 class Record {
 public:
-    Record(const Dataset &ds, QVector<QVariant> &values) : m_ds(ds), m_values(values) {}
+    Record(const Dataset &ds, QVector<QVariant> &values, const int *slotMap = nullptr)
+        : m_ds(ds), m_values(values), m_slots(slotMap)
+    {
+    }
     QVariant value(const QString &field) const;
     // The value as stored: date-times read as text are kept packed (see packedDateTime), which
     // rules that only format them can use without building a date-time.
@@ -63,12 +68,24 @@ public:
     void set(const QString &field, const QVariant &value);
     const Dataset &dataset() const { return m_ds; }
     // By field index (Dataset::fieldIndex), for rules that run over many rows.
-    const QVariant &rawAt(int field) const { return m_values[field]; }
-    void setAt(int field, const QVariant &value) { m_values[field] = value; }
+    const QVariant &rawAt(int field) const
+    {
+        const int i = m_slots ? m_slots[field] : field;
+        return i >= 0 ? m_values[i] : noValue();
+    }
+    void setAt(int field, const QVariant &value)
+    {
+        const int i = m_slots ? m_slots[field] : field;
+        if (i >= 0)
+            m_values[i] = value;
+    }
 
 private:
+    static const QVariant &noValue();
+    int slotOf(int field) const { return m_slots && field >= 0 ? m_slots[field] : field; }
     const Dataset &m_ds;
     QVector<QVariant> &m_values;
+    const int *m_slots;
 };
 
 // One catalogued query (or memory table): its SQL as lines with a WHERE slot, its fields, its rows
@@ -93,6 +110,11 @@ public:
     const QString &keyField() const { return m_keyField; }
     void setCalcRule(CalcRule rule) { m_calc = std::move(rule); }
     bool hasCalcRule() const { return bool(m_calc); }
+    // Calculated fields that a browse query computes when they are read rather than keeping them
+    // for every row: `rule` fills them from the row's other values (it sees the row with all its
+    // stored fields, these ones empty). Other kinds of dataset run it with the main rule as each
+    // row is read or posted. Texts shown for a few rows of a long list cost nothing for the rest.
+    void setDeferredCalcRule(const QStringList &fields, CalcRule rule);
     const QList<FieldDef> &fields() const { return m_fields; }
     int fieldIndex(const QString &name) const;
     const FieldDef *field(const QString &name) const;
@@ -116,8 +138,12 @@ public:
     void close();
     Result reopen() { close(); return open(); }
     // Opens keeping only the named fields' values (the others read as null): for a look-up over
-    // many rows of a wide query that needs a few of its columns. A later open keeps all again.
+    // many rows of a wide query that needs a few of its columns. A query that selects all columns
+    // ("SELECT *" or "SELECT alias.*" as its first line) then asks the database for those columns
+    // alone; a browse query keeps only them in each row. A later open keeps all again.
     Result openKeeping(const QStringList &fields);
+    // The SQL text last sent to the database by open (as the dialect translated it).
+    const QString &lastQueryText() const { return m_lastQuery; }
     // Empty-open: a filter that matches no row ("WHERE ID = 0"), ready for append.
     Result openEmpty(const QString &clause = QStringLiteral("WHERE ID = 0"));
     bool isOpen() const { return m_state != DatasetState::Inactive; }
@@ -220,7 +246,21 @@ private:
     };
 
     QVariant convert(QVariant raw, const FieldDef &def) const;
-    void calculate(QVector<QVariant> &values);
+    void calculate(QVector<QVariant> &values, const int *slotMap = nullptr);
+    // Position of each field in a stored row; null while every field is held at its own index.
+    const int *slotMap() const { return m_slotOf.isEmpty() ? nullptr : m_slotOf.constData(); }
+    const QVariant &cell(const Row &row, int field) const;
+    bool isDeferred(int field) const
+    {
+        return field < m_deferred.size() && m_deferred[field] && m_kind == DatasetKind::Browse;
+    }
+    const QVariant &deferredValue(int row, int field) const;
+    // A stored or deferred value of a row as held (not materialised).
+    const QVariant &heldValue(int row, int field) const
+    {
+        return isDeferred(field) ? deferredValue(row, field) : cell(m_rows[row], field);
+    }
+    void dropDeferredCache() const { m_deferCache.row = -1; }
     Result checkLengths(const QVector<QVariant> &values) const;
     void setState(DatasetState s);
     QVector<QVariant> emptyValues() const;
@@ -249,6 +289,16 @@ private:
     int m_controlsDisabled = 0;
     quint64 m_generation = 0;
     QSet<int> m_keepOnly; // while openKeeping() opens: the fields whose values are kept
+    QVector<int> m_slotOf; // field → position in a stored row (-1: not held); empty: all at their own index
+    QVector<bool> m_deferred; // per field: computed on reading by m_deferRule
+    CalcRule m_deferRule;
+    struct DeferCache {
+        int row = -1;
+        quint64 generation = 0;
+        QVector<QVariant> values; // the whole row with its deferred fields computed
+    };
+    mutable DeferCache m_deferCache; // the row whose deferred fields were read last
+    QString m_lastQuery;
 };
 
 // Closes the dataset, fills its WHERE slot with `clause` and `values`, and opens it again.

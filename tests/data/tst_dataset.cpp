@@ -140,6 +140,107 @@ private slots:
         QCOMPARE(q.asString("LOGINNAME"), QStringLiteral("kept"));
     }
 
+    // A query of all columns opened keeping a few asks the database for those alone: the same rows
+    // in the same order, the kept values as a full reading has them, the others empty; an edit of
+    // such a row writes only what was changed.
+    void openKeepingAQueryOfAllColumnsFetchesOnlyTheKeptOnes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clause");
+        QTest::addColumn<QString>("select");
+        QTest::newRow("browse, with the table's alias") << "brw_RFA" << "WHERE HOSP.CANCELLED = ?"
+                                                        << "SELECT CF4.ID, CF4.HOSPITALRECORDID, CF4.CF4POSTED";
+        QTest::newRow("editable, without alias") << "qry_RFA" << "WHERE PARITY = ?"
+                                                 << "SELECT ID, HOSPITALRECORDID, CF4POSTED";
+    }
+    void openKeepingAQueryOfAllColumnsFetchesOnlyTheKeptOnes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, clause);
+        QFETCH(QString, select);
+        const qint64 a = t->insert("HIS_HOSPITALRECORD", {{"LASTNAME", "A"}, {"CANCELLED", "N"}});
+        const qint64 b = t->insert("HIS_HOSPITALRECORD", {{"LASTNAME", "B"}, {"CANCELLED", "N"}});
+        for (const auto &[hosp, posted] : {std::pair<qint64, QVariant>{b, "Y"}, {a, QVariant()}, {b, "N"}})
+            QVERIFY(t->insert("HIS_PHICCF4", {{"HOSPITALRECORDID", hosp}, {"CF4POSTED", posted}, {"PARITY", "1"}}) > 0);
+        Dataset &ds = t->dm().ds(name);
+        ds.close();
+        QVERIFY(ds.setSlot(clause, {clause.contains("CANCELLED") ? QVariant("N") : QVariant("1")}));
+        const QStringList kept{"ID", "HOSPITALRECORDID", "CF4POSTED"};
+        auto rows = [&ds](const QStringList &fields) {
+            QList<QVariantList> out;
+            for (int r = 0; r < ds.recordCount(); ++r) {
+                QVariantList row;
+                for (const QString &f : fields)
+                    row << ds.rowValue(r, f);
+                out << row;
+            }
+            return out;
+        };
+        QVERIFY(ds.open());
+        const QList<QVariantList> full = rows(kept);
+        QCOMPARE(full.size(), 3);
+
+        QVERIFY(ds.openKeeping(kept));
+        QCOMPARE(ds.lastQueryText().split('\n').value(0).simplified(), select);
+        QCOMPARE(rows(kept), full);
+        for (int r = 0; r < ds.recordCount(); ++r)
+            QVERIFY(ds.rowValue(r, "PARITY").isNull());
+        if (ds.kind() == DatasetKind::Editable) {
+            QVERIFY(ds.locate("CF4POSTED", "N"));
+            QVERIFY(ds.setValue("CF4POSTED", "Y"));
+            QVERIFY(ds.applyUpdates());
+            QCOMPARE(t->scalar("SELECT COUNT(*) FROM HIS_PHICCF4 WHERE CF4POSTED = 'Y' AND PARITY = '1'").toInt(), 2);
+        }
+        QVERIFY(ds.reopen());
+        QCOMPARE(ds.rowValue(0, "PARITY").toString(), QStringLiteral("1"));
+        QVERIFY(!ds.lastQueryText().contains("CF4POSTED"));
+    }
+
+    // Calculated texts a browse query computes when they are read, not kept for every row: every
+    // reading gives the row's own text, also after the rows were sorted or read again; the other
+    // kinds compute them as each row is read. Both see the main rule's fields.
+    void deferredCalculatedFieldsFollowTheirRows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("browse") << int(DatasetKind::Browse);
+        QTest::newRow("editable") << int(DatasetKind::Editable);
+    }
+    void deferredCalculatedFieldsFollowTheirRows()
+    {
+        QFETCH(int, kind);
+        addUser("ann", "ANN");
+        addUser("bob", "BOB");
+        addUser("cy", "CY");
+        Dataset ds("tst_Deferred", DatasetKind(kind), {"SELECT ID, NAME", "FROM USERADMIN", "", "ORDER BY ID DESC"}, 2,
+                   parseFields("ID:int64 ro, NAME:varchar(60), LABEL:string(80) calc, MARK:int calc"));
+        ds.setDatabase(&t->db());
+        ds.setCalcRule([](Record &r) { r.set("MARK", 7); });
+        ds.setDeferredCalcRule({"LABEL"}, [](Record &r) { r.set("LABEL", r.str("NAME") + "/" + r.str("MARK")); });
+        QVERIFY(ds.open());
+        const int label = ds.fieldIndex("LABEL");
+        auto labels = [&] {
+            QStringList out;
+            for (int r = 0; r < ds.recordCount(); ++r)
+                out << ds.rowValue(r, label).toString();
+            return out;
+        };
+        QCOMPARE(labels(), (QStringList{"CY/7", "BOB/7", "ANN/7"}));
+        QCOMPARE(ds.rawRowValue(2, label).toString(), QStringLiteral("ANN/7"));
+        QVERIFY(ds.locate("LABEL", "BOB/7"));
+        QCOMPARE(ds.asString("NAME"), QStringLiteral("BOB"));
+        QCOMPARE(ds.asString("LABEL"), QStringLiteral("BOB/7"));
+        QCOMPARE(ds.rowValue(0, label).toString(), QStringLiteral("CY/7"));
+        ds.setIndexFields({"NAME"});
+        QCOMPARE(ds.rowValue(0, label).toString(), QStringLiteral("ANN/7"));
+        QCOMPARE(labels(), (QStringList{"ANN/7", "BOB/7", "CY/7"}));
+        ds.close();
+        QVERIFY(ds.setSlot("WHERE NAME <> ?", {"ANN"}));
+        QVERIFY(ds.open());
+        QCOMPARE(ds.rowValue(0, label).toString(), QStringLiteral("BOB/7"));
+        QCOMPARE(ds.value("LABEL").toString(), QStringLiteral("BOB/7"));
+        QCOMPARE(labels(), (QStringList{"BOB/7", "CY/7"}));
+    }
+
     void editWritesOnlyTheChangedRow()
     {
         const qint64 a = addUser("a", "A");
