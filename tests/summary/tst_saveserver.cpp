@@ -7,11 +7,16 @@
 #include "testdb.h"
 
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace kiv;
 using kiv::test::ScriptedPrompter;
@@ -102,6 +107,77 @@ struct Workstation {
 
 const QString kStored = QStringLiteral("STORED BEFORE");
 
+// A PostgreSQL server of this test's own, started by the project's cluster script, that the test
+// may stop and start (the suite's shared server must stay up under the other tests).
+class OwnServer {
+public:
+    ~OwnServer()
+    {
+        if (m_started)
+            QProcess::execute(QStringLiteral(KIV_SOURCE_DIR "/scripts/pg-test-cluster.sh"), {"stop", m_dir.path()});
+    }
+    // Starts it; the KIV_PG_* variables then name it until restoreEnvironment().
+    bool start(QString *error)
+    {
+        QProcess script;
+        script.start(QStringLiteral(KIV_SOURCE_DIR "/scripts/pg-test-cluster.sh"), {"start", m_dir.path()});
+        if (!script.waitForFinished(180000) || script.exitCode() != 0) {
+            *error = QString::fromLocal8Bit(script.readAllStandardError());
+            return false;
+        }
+        m_started = true;
+        for (const QByteArray &line : script.readAllStandardOutput().split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq <= 0)
+                continue;
+            const QByteArray key = line.left(eq);
+            m_saved << qMakePair(key, qgetenv(key.constData()));
+            qputenv(key.constData(), line.mid(eq + 1));
+            if (key == "KIV_PG_PORT")
+                m_port = QString::fromLatin1(line.mid(eq + 1));
+        }
+        return !m_port.isEmpty();
+    }
+    void restoreEnvironment()
+    {
+        for (const auto &[key, value] : m_saved)
+            value.isNull() ? qunsetenv(key.constData()) : qputenv(key.constData(), value);
+        m_saved.clear();
+    }
+    // Makes the server's address its own settings, so that a start without the script's options
+    // comes back on the same port (through the given superuser connection).
+    bool keepAddress(Database &superuser)
+    {
+        // Not a statement PostgreSQL prepares: run as plain text (no value of the user's in it).
+        QSqlQuery q(superuser.handle());
+        return q.exec(QStringLiteral("ALTER SYSTEM SET port = %1").arg(m_port.toInt()))
+            && q.exec(QStringLiteral("ALTER SYSTEM SET listen_addresses = '127.0.0.1'"))
+            && q.exec(QStringLiteral("ALTER SYSTEM SET unix_socket_directories = '%1'").arg(m_dir.path()));
+    }
+    // pg_ctl stop (fast: the sessions are ended) or start, as the owner of the data folder.
+    bool control(const QString &action)
+    {
+        const QString data = m_dir.filePath(QStringLiteral("data"));
+        QFile opts(data + QStringLiteral("/postmaster.opts"));
+        if (m_pgCtl.isEmpty() && opts.open(QIODevice::ReadOnly))
+            m_pgCtl = QFileInfo(QString::fromLocal8Bit(opts.readAll().split(' ').value(0))).dir().filePath("pg_ctl");
+        QStringList args{"-D", data, "-l", m_dir.filePath("server.log"), "-w", "-t", "60", "-m", "fast", action};
+        QString program = m_pgCtl;
+        if (geteuid() == 0) {
+            args = QStringList{"-u", QFileInfo(data).owner(), "--", m_pgCtl} + args;
+            program = QStringLiteral("runuser");
+        }
+        return QProcess::execute(program, args) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_started = false;
+    QString m_port;
+    QString m_pgCtl;
+    QList<QPair<QByteArray, QByteArray>> m_saved;
+};
+
 } // namespace
 
 class TestSaveServer : public QObject {
@@ -110,12 +186,13 @@ class TestSaveServer : public QObject {
     std::unique_ptr<TestDb> t;
     qint64 ana = 0, ben = 0;
 
-    qint64 newAdmission(bool withSummary)
+    qint64 newAdmission(bool withSummary) { return newAdmission(*t, withSummary); }
+    qint64 newAdmission(TestDb &db, bool withSummary)
     {
-        const qint64 id = t->insert("HIS_HOSPITALRECORD", {{"LASTNAME", "DELA CRUZ"}, {"FIRSTNAME", "JUAN"},
+        const qint64 id = db.insert("HIS_HOSPITALRECORD", {{"LASTNAME", "DELA CRUZ"}, {"FIRSTNAME", "JUAN"},
                                                            {"CHIEFCOMPLAINT", "FEVER"}, {"CANCELLED", "N"}});
         if (withSummary)
-            t->insert("HIS_PHICCF4", {{"HOSPITALRECORDID", id}, {"HISTORYOFPRESENTILLNESS", kStored},
+            db.insert("HIS_PHICCF4", {{"HOSPITALRECORDID", id}, {"HISTORYOFPRESENTILLNESS", kStored},
                                       {"CREATEDBY", ana}, {"CREATEDDATETIME", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
         return id;
     }
@@ -125,13 +202,17 @@ class TestSaveServer : public QObject {
     }
 
 private slots:
+    void fill(TestDb &db)
+    {
+        QVERIFY(db.insert("SYS_COMPANYLIST", {{"ID", 1}, {"NAME", "HOSPITAL"}}) == 1);
+        ana = db.insert("USERADMIN", {{"LOGINNAME", "ANA"}, {"NAME", "DR. ANA REYES"}, {"CANCELLED", "N"}});
+        ben = db.insert("USERADMIN", {{"LOGINNAME", "BEN"}, {"NAME", "DR. BEN CRUZ"}, {"CANCELLED", "N"}});
+        QVERIFY(ana > 0 && ben > 0);
+    }
     void init()
     {
         t = std::make_unique<TestDb>();
-        QVERIFY(t->insert("SYS_COMPANYLIST", {{"ID", 1}, {"NAME", "HOSPITAL"}}) == 1);
-        ana = t->insert("USERADMIN", {{"LOGINNAME", "ANA"}, {"NAME", "DR. ANA REYES"}, {"CANCELLED", "N"}});
-        ben = t->insert("USERADMIN", {{"LOGINNAME", "BEN"}, {"NAME", "DR. BEN CRUZ"}, {"CANCELLED", "N"}});
-        QVERIFY(ana > 0 && ben > 0);
+        fill(*t);
     }
     void cleanup() { t.reset(); }
 
@@ -205,22 +286,41 @@ private slots:
               qPrintable(TestDb::backend()), trials, successes, conflicts, busy, failures);
     }
 
-    // The server ends the session: while the window stood idle (the next save connects again and
-    // goes through), or in the middle of a save, after its first writes (nothing of it stays, the
-    // user is told, the entries stay on the form, and the next save connects again and writes them).
+    // The server ends the session (or stops, or restarts): while the window stood idle (the next
+    // save connects again and goes through), or in the middle of a save, after its first writes
+    // (nothing of it stays, the user is told, the entries stay on the form, a save while the server
+    // is down says the same, and the next save once it is back connects again and writes them).
     void connectionLost_data()
     {
         QTest::addColumn<bool>("duringSave");
-        QTest::newRow("while idle") << false;
-        QTest::newRow("during the save") << true;
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("session ended while idle") << false << "end session";
+        QTest::newRow("session ended during the save") << true << "end session";
+        QTest::newRow("server restarted during the save") << true << "restart";
+        QTest::newRow("server stopped during the save") << true << "stop";
     }
     void connectionLost()
     {
         QFETCH(bool, duringSave);
-        if (!t->onServer())
-            QSKIP("a connection the server ends needs a database server: run with KIV_TEST_DB=postgres");
-        const qint64 hospId = newAdmission(true);
-        DataModule &dm = t->dm();
+        QFETCH(QString, fault);
+        if (!t->onServer() || TestDb::backend() != QLatin1String("postgres"))
+            QSKIP("a connection the server ends needs a PostgreSQL server: run with KIV_TEST_DB=postgres");
+        OwnServer own;
+        std::unique_ptr<TestDb> ownDb;
+        if (fault != QLatin1String("end session")) {
+            QString error;
+            const bool started = own.start(&error);
+            if (started) {
+                ownDb = std::make_unique<TestDb>();
+                fill(*ownDb);
+            }
+            own.restoreEnvironment();
+            QVERIFY2(started, qPrintable(error));
+            QVERIFY(own.keepAddress(ownDb->db()));
+        }
+        TestDb &db = ownDb ? *ownDb : *t;
+        const qint64 hospId = newAdmission(db, true);
+        DataModule &dm = db.dm();
         ScriptedPrompter prompter;
         SectionChecks checks(dm, prompter);
         SummarySave op(dm, prompter, checks);
@@ -230,21 +330,28 @@ private slots:
 
         // The server's side: ends this workstation's session on demand, from a connection of its own.
         Database admin(QStringLiteral("server-side"));
-        QVERIFY(t->openOther(admin));
-        const QVariant backend = t->scalar("SELECT pg_backend_pid()");
+        QVERIFY(db.openOther(admin));
+        const QVariant backend = db.scalar("SELECT pg_backend_pid()");
         QVERIFY(!backend.isNull());
         // What the database holds, read by the server's side (this workstation's connection may be gone).
         auto stored = [&](const QString &sql) {
-            QSqlQuery q(admin.handle());
-            q.prepare(sql);
-            q.addBindValue(hospId);
-            return q.exec() && q.next() ? q.value(0) : QVariant();
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                QSqlQuery q(admin.handle());
+                q.prepare(sql);
+                q.addBindValue(hospId);
+                if (q.exec() && q.next())
+                    return q.value(0);
+                (void)db.openOther(admin); // after a restart
+            }
+            return QVariant();
         };
         auto summary = [&](const QString &column) {
             return stored("SELECT " + column + " FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?");
         };
         auto complaint = [&] { return stored("SELECT CHIEFCOMPLAINT FROM HIS_HOSPITALRECORD WHERE ID = ?").toString().trimmed(); };
         auto endSession = [&] {
+            if (fault != QLatin1String("end session"))
+                return own.control(fault);
             QSqlQuery q(admin.handle());
             q.prepare(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"));
             q.addBindValue(backend);
@@ -281,6 +388,14 @@ private slots:
             QVERIFY(out.connectionLost);
             QCOMPARE(prompter.log().last().kind, QStringLiteral("error"));
             QVERIFY2(prompter.last().startsWith(Database::connectionLostText()), qPrintable(prompter.last()));
+            if (fault == QLatin1String("stop")) {
+                // Saving again while the server is down: told the same way, nothing lost.
+                const SaveOutcome down = op.SaveExecute();
+                QCOMPARE(down.status, SaveOutcome::Failed);
+                QVERIFY(down.connectionLost);
+                QVERIFY2(prompter.last().startsWith(Database::connectionLostText()), qPrintable(prompter.last()));
+                QVERIFY(own.control(QStringLiteral("start")));
+            }
             // Nothing half written, and the entries are still there to save.
             QCOMPARE(summary("HISTORYOFPRESENTILLNESS").toString(), kStored);
             QVERIFY(summary("RECORDHOLDERID").isNull());
@@ -299,7 +414,7 @@ private slots:
         QCOMPARE(complaint(),
                  QStringLiteral("COUGH"));
         QVERIFY(!op.hasUnsavedEdits());
-        qInfo("connection ended %s: first save %lld ms, saved after %lld ms", QTest::currentDataTag(), firstMs, againMs);
+        qInfo("%s: first save %lld ms, the next one saved in %lld ms", QTest::currentDataTag(), firstMs, againMs);
     }
 };
 
