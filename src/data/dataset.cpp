@@ -413,18 +413,27 @@ QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
         s.truncate(n);
         return s;
     }
+    // A value already of the field's type is handed on as it is (moved, not copied).
     case FieldType::String:
     case FieldType::Memo:
-        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+        if (raw.typeId() == QMetaType::QString)
+            return raw;
+        return raw.toString();
     case FieldType::Integer: {
         const int id = raw.typeId();
-        return id == QMetaType::Int || id == QMetaType::LongLong ? raw : QVariant(raw.toInt());
+        if (id == QMetaType::Int || id == QMetaType::LongLong)
+            return raw;
+        return raw.toInt();
     }
     case FieldType::LargeInt:
-        return raw.typeId() == QMetaType::LongLong ? raw : QVariant(raw.toLongLong());
+        if (raw.typeId() == QMetaType::LongLong)
+            return raw;
+        return raw.toLongLong();
     case FieldType::Float:
     case FieldType::Currency:
-        return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
+        if (raw.typeId() == QMetaType::Double)
+            return raw;
+        return raw.toDouble();
     case FieldType::DateTime: {
         if (raw.typeId() == QMetaType::QDateTime)
             return raw;
@@ -536,8 +545,13 @@ public:
         const QString &s = *static_cast<const QString *>(v.constData());
         const qsizetype n = s.size();
         const QChar *chars = s.constData();
+        // The length and at most the first and last eight characters: enough to tell the texts
+        // of a column apart; equal hashes are compared in full.
         quint32 h = 2166136261u ^ quint32(n);
-        for (qsizetype i = 0; i < n; ++i)
+        const qsizetype head = qMin<qsizetype>(n, 8);
+        for (qsizetype i = 0; i < head; ++i)
+            h = (h ^ chars[i].unicode()) * 16777619u;
+        for (qsizetype i = qMax<qsizetype>(head, n - 8); i < n; ++i)
             h = (h ^ chars[i].unicode()) * 16777619u;
         h |= 1; // 0 marks a free place
         if ((m_count + 1) * 2 > m_hashes.size())
@@ -716,20 +730,37 @@ Result Dataset::open()
             if (target[c] >= 0)
                 pools[c].active = fieldsData[target[c]].type == FieldType::FixedChar
                     || fieldsData[target[c]].type == FieldType::String;
+        // Only the columns that are held, with their field and place.
+        struct Column {
+            int column;
+            int at;
+            const FieldDef *def;
+            TextPool *pool;
+        };
+        QVector<Column> read;
+        for (int c = 0; c < ncols; ++c)
+            if (place[c] >= 0)
+                read.push_back({c, place[c], fieldsData + target[c], pools.data() + c});
+        const Column *readBegin = read.constData(), *readEnd = readBegin + read.size();
+        const bool deferredNow = m_deferRule && m_kind != DatasetKind::Browse;
         while (q.next()) {
             Row row;
             row.values.resize(nstored);
-            for (int c = 0; c < ncols; ++c) {
-                const int at = place[c];
-                if (at < 0)
-                    continue;
-                QVariant v = convert(q.value(c), fieldsData[target[c]]);
-                TextPool &pool = pools[c];
-                if (pool.active && v.typeId() == QMetaType::QString)
-                    pool.intern(v);
-                row.values[at] = std::move(v);
+            QVariant *out = row.values.data();
+            for (const Column *col = readBegin; col != readEnd; ++col) {
+                QVariant v = convert(q.value(col->column), *col->def);
+                if (col->pool->active && v.typeId() == QMetaType::QString)
+                    col->pool->intern(v);
+                out[col->at] = std::move(v);
             }
-            calculate(row.values, rowSlots);
+            // The calculated fields of a new row are empty already.
+            if (m_calc || deferredNow) {
+                Record r(*this, row.values, rowSlots);
+                if (m_calc)
+                    m_calc(r);
+                if (deferredNow)
+                    m_deferRule(r);
+            }
             m_rows.push_back(std::move(row));
         }
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
