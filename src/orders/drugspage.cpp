@@ -677,8 +677,8 @@ void DrugsPage::fitColumns()
     widths[ColTotalCost] = natural(ColTotalCost, 260);
     widths[ColDateGenerated] = natural(ColDateGenerated, 200);
     widths[ColGeneratedBy] = natural(ColGeneratedBy, 170);
-    // The generic name's own room: its longest text, at least a short name's, at most a quarter.
-    const int genericMinimum = std::max(160, natural(ColGeneric, available / 4));
+    // The generic name's own room: its longest text, at least a short name's, at most a fifth.
+    const int genericMinimum = std::max(160, natural(ColGeneric, available / 5));
     int over = genericMinimum - available;
     for (int c = ColQty; c < ColumnCount; ++c)
         if (!grid->isColumnHidden(c))

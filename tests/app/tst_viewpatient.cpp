@@ -2,6 +2,7 @@
 // positions on or starts, the record holder it reports, its failures, and the window it shows.
 #include "cf4pages.h"
 #include "datamodule.h"
+#include "datetext.h"
 #include "fmain.h"
 #include "instancechannel.h"
 #include "fprogress.h"
@@ -404,7 +405,7 @@ private slots:
         QCOMPARE(form.cxLabel37->text(), patient.arg(id));
         const QDateTime admittedAt = isDischarged ? QDateTime(QDate(2024, 4, 2), QTime(22, 0))
                                                   : QDateTime(QDate(2024, 5, 1), QTime(8, 30));
-        QCOMPARE(form.cxLabel101->text(), QLocale::system().toString(admittedAt, QLocale::ShortFormat));
+        QCOMPARE(form.cxLabel101->text(), displayDateTime(admittedAt)); // the program's one date format
         QCOMPARE(form.cxLabel102->isVisible(), isDischarged);
         QCOMPARE(form.lblDischarged->isVisible(), isDischarged);
         QVERIFY(!form.cxLabel180->isVisible()); // no medicine record yet

@@ -152,6 +152,8 @@ private slots:
             QVERIFY2(g.result.ok(), qPrintable(g.result.message()));
             const Result saved = drugs.UpdateExecute();
             QVERIFY2(saved.ok(), qPrintable(saved.message()));
+            // As stored: the screen keeps this session's generation date and user, the rows do not.
+            QVERIFY(MedicineRecord(dm()).viewDrugs(id).result.ok());
             const QMap<qint64, QStringList> generated = storedRows(lastId);
             QVERIFY(t->exec(QStringLiteral("DELETE FROM HIS_PHICDRUGS WHERE ID > ?"), {lastId}));
 
