@@ -635,7 +635,9 @@ Result Dataset::open()
         if (!m_db || !m_db->isOpen())
             return Result::failure(QStringLiteral("The database is not connected."));
         QSqlQuery q(m_db->handle());
-        q.setForwardOnly(true);
+        // Qt's PostgreSQL driver streams a forward-only result row by row, and loses it when a
+        // calculated field's rule runs a query of its own meanwhile: there the rows come at once.
+        q.setForwardOnly(m_db->handle().driverName() != QLatin1String("QPSQL"));
         QStringList lines = m_sql;
         if (!m_keepOnly.isEmpty() && !lines.isEmpty()) {
             // A query of all columns asks for the kept ones alone.
@@ -738,9 +740,21 @@ Result Dataset::open()
             TextPool *pool;
         };
         QVector<Column> read;
+        // A server's fixed-width column read into a text field loses its padding as a fixed-char
+        // field's does (the field is read as one; `padded` holds those copies for the loop).
+        QVector<FieldDef> padded;
+        padded.reserve(ncols);
+        const QString driver = m_db->handle().driverName();
         for (int c = 0; c < ncols; ++c)
-            if (place[c] >= 0)
-                read.push_back({c, place[c], fieldsData + target[c], pools.data() + c});
+            if (place[c] >= 0) {
+                const FieldDef *def = fieldsData + target[c];
+                if (def->type == FieldType::String && isFixedCharColumn(rec.field(c), driver)) {
+                    padded.push_back(*def);
+                    padded.back().type = FieldType::FixedChar;
+                    def = &padded.back();
+                }
+                read.push_back({c, place[c], def, pools.data() + c});
+            }
         const Column *readBegin = read.constData(), *readEnd = readBegin + read.size();
         const bool deferredNow = m_deferRule && m_kind != DatasetKind::Browse;
         while (q.next()) {

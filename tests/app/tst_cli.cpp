@@ -94,7 +94,7 @@ private slots:
                                     {"CANCELLED", "N"}});
         QFile config(path(QStringLiteral("config.txt")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("driver: sqlite\nserver: localhost\ndb: %1\n").arg(t->path()).toUtf8());
+        config.write(t->configText().toUtf8());
     }
     void cleanup()
     {

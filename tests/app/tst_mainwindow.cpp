@@ -84,8 +84,9 @@ private slots:
                                 {"ADMINISTRATOR", "N"}, {"UNPOSTKIV", ""}, {"PHARMACYACCESS", "N"}, {"CANCELLED", "N"}});
         paths.workDir = QFileInfo(t->path()).absolutePath();
         paths.defaultsFile = paths.workDir + "/no-defaults.conf";
-        QVERIFY(writeFile(paths.configFile(), "driver: sqlite\nserver: localhost\ndb: " +
-                                                  QFileInfo(t->path()).fileName().toUtf8() + "\n"));
+        QVERIFY(writeFile(paths.configFile(), t->onServer() ? t->configText().toUtf8()
+                                                            : QByteArray("driver: sqlite\nserver: localhost\ndb: " +
+                                                                  QFileInfo(t->path()).fileName().toUtf8() + "\n")));
     }
     void cleanup()
     {

@@ -202,6 +202,8 @@ private slots:
                            "NO FEVER, NO HEADACHE, NO BLURRING OF VISION, NO EPIGASTRIC PAIN, DECREASED FETAL MOVEMENT "
                            "NOTED BY THE PATIENT FOR TWO DAYS PRIOR TO ADMISSION, FIRST PRENATAL CHECK-UP AT THE RHU")
                 .repeated(2); // the hospital's own database may hold more than the 255 characters entered here
+        if (t->onServer()) // a server holds no more than its column's width: this one's is wider
+            QVERIFY(t->exec("ALTER TABLE HIS_HOSPITALRECORD ALTER COLUMN CHIEFCOMPLAINT TYPE varchar(1000)"));
         QVERIFY(t->exec("UPDATE HIS_HOSPITALRECORD SET CHIEFCOMPLAINT = ? WHERE ID = ?", {longComplaint, adm}));
         QVERIFY(load());
         QVERIFY(cf3().setValue("BP_4", "120/80 MMHG SITTING"));

@@ -311,7 +311,7 @@ private slots:
         QTemporaryDir work;
         QFile config(work.filePath(QStringLiteral("config.txt")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("driver: sqlite\nserver: localhost\ndb: %1\n").arg(t->path()).toUtf8());
+        config.write(t->configText().toUtf8());
         config.close();
         const QString pdf = work.filePath(key + QStringLiteral(".pdf"));
         QProcess p;

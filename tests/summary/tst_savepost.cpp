@@ -245,6 +245,8 @@ private slots:
     void busyDatabaseIsToldPlainly()
     {
         QFETCH(bool, posting);
+        if (t->onServer())
+            QSKIP("SQLite's lock of the whole file; a server's row locks are tested with racing saves");
         storeCompleteSummary();
         openSummary();
         QVERIFY(rfa().setValue("HISTORYOFPRESENTILLNESS", "MINE"));

@@ -95,7 +95,7 @@ class TestSummary : public QObject {
         QStringList values;
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)
-                if (!q.record().fieldName(i).startsWith("RECORDHOLDER"))
+                if (!q.record().fieldName(i).startsWith("RECORDHOLDER", Qt::CaseInsensitive)) // lower case on a server
                     values << q.record().fieldName(i) + '=' + q.value(i).toString();
         values << "CHIEFCOMPLAINT="
                       + t->scalar("SELECT CHIEFCOMPLAINT FROM HIS_HOSPITALRECORD WHERE ID = ?", {hosp}).toString();

@@ -28,8 +28,9 @@ TestDb::TestDb() : m_dm(std::make_unique<DataModule>())
 {
     const QString chosen = backend();
     Result r;
+    // On a server no file is there: the folder serves the tests that write a config.txt beside it.
+    m_path = m_dir.filePath(QStringLiteral("test.sqlite"));
     if (chosen == QLatin1String("sqlite")) {
-        m_path = m_dir.filePath(QStringLiteral("test.sqlite"));
         m_settings.kind = SqlDialect::SQLite;
         m_settings.database = m_path;
         r = m_dm->db().openSqlite(m_path);
