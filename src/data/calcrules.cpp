@@ -199,7 +199,7 @@ void admissionListStatusRule(DataModule &dm, StatusIndex &index, AdmissionListFi
         const int f = rfa.fieldIndex(QStringLiteral("HOSPITALRECORDID"));
         // Walking backwards leaves the first row of each admission in the query's order.
         for (int row = rfa.recordCount() - 1; row >= 0; --row)
-            index.firstRow.insert(keyOf(rfa.rowValue(row, f)), row);
+            index.firstRow.insert(keyOf(rfa.rawRowValue(row, f)), row);
         index.postedField = rfa.fieldIndex(QStringLiteral("CF4POSTED"));
         index.generation = rfa.generation();
     }
@@ -211,7 +211,8 @@ void admissionListStatusRule(DataModule &dm, StatusIndex &index, AdmissionListFi
         return;
     }
     rfa.setCurrentRow(*it);
-    if (rfa.rowValue(*it, index.postedField).toString() == Y) {
+    const QVariant posted = rfa.rawRowValue(*it, index.postedField);
+    if (posted.typeId() == QMetaType::QString && *static_cast<const QString *>(posted.constData()) == Y) {
         r.setAt(fx.posted, Y);
         ++dm.posted;
     } else {
