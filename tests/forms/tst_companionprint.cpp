@@ -77,7 +77,7 @@ private slots:
         t->insert("SYS_COMPANYLIST", {{"ID", 1}, {"NAME", kHospital}, {"CITY", "SAN ISIDRO"}});
         adm = t->insert("HIS_HOSPITALRECORD",
                         {{"LASTNAME", "DELA CRUZ"}, {"FIRSTNAME", "MARIA"}, {"MIDDLENAME", "SANTOS"}, {"SEX", "F"},
-                         {"ADMISSIONTYPE", "I"}, {"CANCELLED", "N"}, {"AGE", "29"}, {"CASENO", "C-2026-0042"},
+                         {"ADMISSIONTYPE", "I"}, {"CANCELLED", "N"}, {"AGE", "29"}, {"CASENO", "C-26-00042"},
                          {"CHIEFCOMPLAINT", "LABOR PAINS"}, {"ATNDGPHYSNAME", "DR. ROSA M. LIM"},
                          {"ADMITINGDIAGNOSIS", "G2P1 PREGNANCY UTERINE 39 WEEKS"},
                          {"PRINCIPALDIAGNOSIS", "G2P2 DELIVERED"},
@@ -189,7 +189,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QRectF>("rect");
         QTest::newRow("DS last name") << 2 << "DELA CRUZ" << QRectF(12.5, 41.8, 97, 5);
-        QTest::newRow("DS case no") << 2 << "C-2026-0042" << QRectF(162.0, 42.0, 38, 5);
+        QTest::newRow("DS case no") << 2 << "C-26-00042" << QRectF(162.0, 42.0, 38, 5);
         QTest::newRow("DS brief history") << 2 << "ONSET OF LABOR 6 HOURS" << QRectF(13.0, 140.0, 188, 29);
         QTest::newRow("DS lab findings") << 2 << "CBC NORMAL" << QRectF(13.0, 174.7, 188, 17);
         QTest::newRow("DS chief complaint") << 2 << "LABOR PAINS" << QRectF(12.5, 125.8, 189, 9);
