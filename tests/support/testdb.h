@@ -26,7 +26,7 @@ public:
 
     DataModule &dm() { return *m_dm; }
     Database &db() { return m_dm->db(); }
-    // The SQLite file; empty on a server.
+    // The SQLite file; on a server a path in the fixture's own temporary folder, where no file is.
     QString path() const { return m_path; }
     // The settings that reach this database: a second connection opened with them sees the same
     // tables (another workstation).
