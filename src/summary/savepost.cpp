@@ -1,4 +1,5 @@
 #include "savepost.h"
+#include "datetext.h"
 #include "stamps.h"
 
 #include "datamodule.h"
@@ -94,7 +95,7 @@ QString SummarySave::conflictText(const ConcurrentChange &change)
         : change.userId.isNull()                   ? QStringLiteral("another user")
                                                    : QStringLiteral("user %1").arg(change.userId.toString());
     const QString when = change.when.isValid()
-        ? QStringLiteral(" on ") + change.when.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"))
+        ? QStringLiteral(" on ") + displayDateTime(change.when)
         : QString();
     if (change.createdMeanwhile)
         return QStringLiteral("A clinical summary for this admission was stored by %1%2 after you opened it.")
