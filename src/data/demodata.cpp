@@ -2964,13 +2964,34 @@ Result copyDatabase(Database &from, Database &to)
     return Result::success();
 }
 
+// Gathers the planner's statistics over the demo tables. Without them SQLite guesses at the join
+// order of the larger queries and, for the pharmacy's sales items, picks one that is fifty times
+// slower; a hospital's server keeps its statistics itself.
+static Result gatherStatistics(Database &db)
+{
+    QSqlQuery q(db.handle());
+    if (db.dialect().kind() == SqlDialect::SQLite) {
+        if (!q.exec(QStringLiteral("ANALYZE")))
+            return db.failure(q.lastError(), QStringLiteral("ANALYZE: "));
+        return Result::success();
+    }
+    for (const TableDef &t : Schema::tables()) {
+        if (!q.exec(QStringLiteral("ANALYZE %1").arg(t.name)))
+            return db.failure(q.lastError(), t.name + QStringLiteral(": "));
+    }
+    return Result::success();
+}
+
 Result fillDemoDatabase(Database &db, const DemoOptions &options)
 {
     if (!db.isOpen())
         return Result::failure(QStringLiteral("The database is not connected."));
     if (db.dialect().kind() == SqlDialect::SQLite) {
         DemoWriter writer(db, options);
-        return writer.run();
+        Result r = writer.run();
+        if (r)
+            r = gatherStatistics(db);
+        return r;
     }
     // A server: the rows are made in a temporary SQLite file and copied over.
     QTemporaryDir dir;
@@ -2987,6 +3008,8 @@ Result fillDemoDatabase(Database &db, const DemoOptions &options)
     if (r)
         r = copyDatabase(made, db);
     made.close();
+    if (r)
+        r = gatherStatistics(db);
     return r;
 }
 
