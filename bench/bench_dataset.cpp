@@ -87,25 +87,6 @@ void BM_BareQueryLoop(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                const std::string name = r.benchmark_name();
-                times[name.substr(0, name.find('/'))] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    struct Time {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Time> times;
-};
-
 } // namespace
 
 BENCHMARK(BM_BareQueryLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -124,7 +105,7 @@ int main(int argc, char **argv)
     }
     g_dm = &dm;
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto bare = reporter.times.find("BM_BareQueryLoop"), load = reporter.times.find("BM_DatasetLoad");
