@@ -1,6 +1,7 @@
 #include "cf3pages.h"
 
 #include "datamodule.h"
+#include "pagewidgets.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -67,24 +68,8 @@ namespace cf3pages {
 
 namespace {
 
-QLabel *label(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QGroupBox *group(const QString &title, QWidget *parent)
-{
-    auto *g = new QGroupBox(title, parent);
-    QFont bold = g->font();
-    bold.setBold(true);
-    g->setFont(bold);
-    return g;
-}
-
-// Children of a bold group box get the normal weight back.
-void normalFonts(QWidget *page)
+// Every widget of the page but the titled frames gets the normal weight back.
+void normalFontsOnPage(QWidget *page)
 {
     QFont normal = page->font();
     normal.setBold(false);
@@ -262,7 +247,7 @@ QWidget *buildPrenatalPage(DataModule &dm, QWidget *parent)
         grid->setColumnStretch(c, 1);
     v->addWidget(g7);
     v->addStretch();
-    normalFonts(page);
+    normalFontsOnPage(page);
     return page;
 }
 
@@ -356,7 +341,7 @@ QWidget *buildDeliveryPage(DataModule &dm, QWidget *parent)
     bl->setColumnStretch(2, 3);
     v->addWidget(b);
     v->addStretch();
-    normalFonts(page);
+    normalFontsOnPage(page);
     return page;
 }
 

@@ -3,6 +3,7 @@
 #include "companion.h"
 #include "datamodule.h"
 #include "dbeditors.h"
+#include "pagewidgets.h"
 #include "prompter.h"
 
 #include <QEvent>
@@ -53,45 +54,6 @@ protected:
         DbMemo::insertFromMimeData(source);
     }
 };
-
-QGroupBox *group(const QString &title, QWidget *parent)
-{
-    auto *g = new QGroupBox(title, parent);
-    QFont bold = g->font();
-    bold.setBold(true);
-    g->setFont(bold);
-    return g;
-}
-
-QLabel *label(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-// Children of titled boxes take the normal weight again.
-void normalFonts(QWidget *page)
-{
-    QFont normal = page->font();
-    normal.setBold(false);
-    for (QWidget *w : page->findChildren<QWidget *>())
-        if (!qobject_cast<QGroupBox *>(w) && qobject_cast<QGroupBox *>(w->parentWidget()))
-            w->setFont(normal);
-}
-
-// A scrolling page, as the CF4 pages are.
-QWidget *newPage(int index, QWidget **content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("companionPage%1").arg(index));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    *content = new QWidget;
-    (*content)->setObjectName(QStringLiteral("companionPageContent%1").arg(index));
-    scroll->setWidget(*content);
-    return scroll;
-}
 
 int lines(const QWidget *w, int n)
 {
@@ -220,7 +182,7 @@ QPushButton *CompanionPages::copyButton(const char *name, QWidget *parent)
 QWidget *CompanionPages::buildDischargeSummary()
 {
     QWidget *content = nullptr;
-    QWidget *page = newPage(6, &content);
+    QWidget *page = scrollingPage(QStringLiteral("companion"), 6, &content);
     QPushButton *copy = copyButton("cxButton6", content);
     connect(copy, &QPushButton::clicked, this, &CompanionPages::cxButton6Click);
 
@@ -279,7 +241,7 @@ QWidget *CompanionPages::buildDischargeSummary()
 QWidget *CompanionPages::buildObHistory()
 {
     QWidget *content = nullptr;
-    QWidget *page = newPage(7, &content);
+    QWidget *page = scrollingPage(QStringLiteral("companion"), 7, &content);
     QPushButton *copy = copyButton("cxButton11", content);
     connect(copy, &QPushButton::clicked, this, &CompanionPages::cxButton11Click);
 
@@ -413,7 +375,7 @@ QWidget *CompanionPages::buildObHistory()
 QWidget *CompanionPages::buildMedicalAbstract()
 {
     QWidget *content = nullptr;
-    QWidget *page = newPage(8, &content);
+    QWidget *page = scrollingPage(QStringLiteral("companion"), 8, &content);
     QPushButton *copy = copyButton("cxButton5", content);
     connect(copy, &QPushButton::clicked, this, &CompanionPages::cxButton5Click);
     QLabel *order = label(QStringLiteral("ORDER OF RECORDING"), content);
@@ -472,7 +434,7 @@ QWidget *CompanionPages::buildMedicalAbstract()
 QWidget *CompanionPages::buildClinicalRecord1()
 {
     QWidget *content = nullptr;
-    QWidget *page = newPage(9, &content);
+    QWidget *page = scrollingPage(QStringLiteral("companion"), 9, &content);
     QPushButton *copy = copyButton("cxButton9", content);
     connect(copy, &QPushButton::clicked, this, &CompanionPages::cxButton9Click);
 
@@ -508,7 +470,7 @@ QWidget *CompanionPages::buildClinicalRecord1()
 QWidget *CompanionPages::buildClinicalRecord2()
 {
     QWidget *content = nullptr;
-    QWidget *page = newPage(10, &content);
+    QWidget *page = scrollingPage(QStringLiteral("companion"), 10, &content);
 
     QGroupBox *noi = group(QStringLiteral("Brief History of Present Illness/Medico Legal Case"), content);
     auto *nl = new QVBoxLayout(noi);

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "dbeditors.h"
+#include "pagewidgets.h"
 #include "cf3pages.h"
 #include "referral.h"
 
@@ -21,25 +22,6 @@
 namespace kiv {
 
 namespace {
-
-QWidget *newPage(int index, QWidget **content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("referralPage%1").arg(index));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    *content = new QWidget;
-    (*content)->setObjectName(QStringLiteral("referralPageContent%1").arg(index));
-    scroll->setWidget(*content);
-    return scroll;
-}
-
-QLabel *label(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -140,7 +122,7 @@ void ReferralPages::cxButton20Click()
 QWidget *ReferralPages::buildForm()
 {
     QWidget *content = nullptr;
-    QWidget *page = newPage(13, &content);
+    QWidget *page = scrollingPage(QStringLiteral("referral"), 13, &content);
     Dataset &ds = m_dm.ds(QStringLiteral("qry_refForm"));
 
     auto *grid = new QGridLayout;
@@ -221,7 +203,7 @@ QWidget *ReferralPages::buildForm()
 QWidget *ReferralPages::buildLetter()
 {
     QWidget *content = nullptr;
-    QWidget *page = newPage(14, &content);
+    QWidget *page = scrollingPage(QStringLiteral("referral"), 14, &content);
     Dataset &ds = m_dm.ds(QStringLiteral("qry_refLetter"));
 
     auto *copy = new QPushButton(QStringLiteral("Copy Info from CF4"), content);

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "dbeditors.h"
 #include "inputfilters.h"
+#include "pagewidgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -49,42 +50,12 @@ int charsWidth(const QWidget *w, int chars)
     return w->fontMetrics().averageCharWidth() * chars + 16;
 }
 
-QLabel *label(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 QFrame *line(QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setFrameShape(QFrame::HLine);
     f->setFrameShadow(QFrame::Sunken);
     return f;
-}
-
-// A titled frame; the title is bold, its contents are not.
-QGroupBox *group(const QString &title, QWidget *parent)
-{
-    auto *g = new QGroupBox(title, parent);
-    QFont bold = g->font();
-    bold.setBold(true);
-    g->setFont(bold);
-    return g;
-}
-
-// Gives every widget inside a group the normal weight again (a child inherits its parent's font).
-void normalFonts(QWidget *page)
-{
-    QFont normal = page->font();
-    normal.setBold(false);
-    for (QWidget *w : page->findChildren<QWidget *>()) {
-        if (qobject_cast<QGroupBox *>(w))
-            continue;
-        if (qobject_cast<QGroupBox *>(w->parentWidget()))
-            w->setFont(normal);
-    }
 }
 
 // Fills a grid with widgets column by column.
@@ -308,14 +279,8 @@ QWidget *Cf4Pages::checkBox(int page, const char *column, const char *caption, Q
 
 QWidget *Cf4Pages::newPage(int index)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("cf4Page%1").arg(index));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("cf4PageContent%1").arg(index));
-    scroll->setWidget(content);
-    return scroll;
+    QWidget *content = nullptr;
+    return scrollingPage(QStringLiteral("cf4"), index, &content);
 }
 
 // ---------------------------------------------------------------- page 0
