@@ -215,9 +215,10 @@ static qint64 packCanonical(const QString &s)
     if (n != 10 && n != 16 && n != 19 && n != 23)
         return 0;
     static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    const QChar *chars = s.constData();
     qint64 v = 0;
     for (int i = 0; i < n; ++i) {
-        const ushort c = s.at(i).unicode();
+        const ushort c = chars[i].unicode();
         if (shape[i] == 'd') {
             if (c < '0' || c > '9')
                 return 0;
@@ -270,7 +271,7 @@ QVariant Record::value(const QString &field) const
     const int f = m_ds.fieldIndex(field);
     Q_ASSERT_X(f >= 0, "Record::value", qPrintable(m_ds.name() + QLatin1Char('.') + field));
     const int i = slotOf(f);
-    return i >= 0 ? materialise(m_values.value(i), m_ds.fields()[f].type) : QVariant();
+    return i >= 0 && i < m_count ? materialise(m_values[i], m_ds.fields()[f].type) : QVariant();
 }
 
 QVariant Record::raw(const QString &field) const
@@ -278,7 +279,7 @@ QVariant Record::raw(const QString &field) const
     const int f = m_ds.fieldIndex(field);
     Q_ASSERT_X(f >= 0, "Record::raw", qPrintable(m_ds.name() + QLatin1Char('.') + field));
     const int i = slotOf(f);
-    return i >= 0 ? m_values.value(i) : QVariant();
+    return i >= 0 && i < m_count ? m_values[i] : QVariant();
 }
 
 void Record::set(const QString &field, const QVariant &value)
@@ -286,7 +287,7 @@ void Record::set(const QString &field, const QVariant &value)
     const int f = m_ds.fieldIndex(field);
     Q_ASSERT_X(f >= 0, "Record::set", qPrintable(m_ds.name() + QLatin1Char('.') + field));
     const int i = slotOf(f);
-    if (i >= 0 && i < m_values.size())
+    if (i >= 0 && i < m_count)
         m_values[i] = value;
 }
 
@@ -466,7 +467,7 @@ QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
     return raw;
 }
 
-void Dataset::calculate(QVector<QVariant> &values, const int *slotMap)
+void Dataset::calculate(QVariant *values, int count, const int *slotMap)
 {
     // Browse queries leave their deferred fields to the reading; the others compute them here.
     const bool deferredNow = m_deferRule && m_kind != DatasetKind::Browse;
@@ -474,10 +475,10 @@ void Dataset::calculate(QVector<QVariant> &values, const int *slotMap)
         return;
     for (int i = 0; i < m_fields.size(); ++i) {
         const int at = slotMap ? slotMap[i] : i;
-        if (m_fields[i].calculated && at >= 0)
+        if (m_fields[i].calculated && at >= 0 && at < count)
             values[at] = QVariant();
     }
-    Record r(*this, values, slotMap);
+    Record r(*this, values, count, slotMap);
     if (m_calc)
         m_calc(r);
     if (deferredNow)
@@ -504,7 +505,9 @@ const QVariant &Dataset::cell(const Row &row, int field) const
 {
     static const QVariant none;
     const int at = m_slotOf.isEmpty() ? field : m_slotOf[field];
-    return at >= 0 ? row.values[at] : none;
+    if (at < 0)
+        return none;
+    return row.stored >= 0 ? m_store.row(row.stored)[at] : row.values[at];
 }
 
 const QVariant &Dataset::deferredValue(int row, int field) const
@@ -530,6 +533,20 @@ QVector<QVariant> Dataset::emptyValues() const
 }
 
 namespace {
+
+// The text a QVariant holds, for changing it in place: a text held inline (the usual case) is
+// written directly, a shared one is detached first.
+inline QString &textIn(QVariant &v)
+{
+    return *static_cast<QString *>(v.data_ptr().is_shared ? v.data() : const_cast<void *>(v.constData()));
+}
+
+inline bool holdsType(const QVariant &v, QMetaType t)
+{
+    return v.data_ptr().type() == t;
+}
+
+} // namespace
 
 // Short texts that repeat (sex, city, physician, diagnosis...) share one copy per value: a large
 // list then holds far fewer strings. An open-addressing table on a cheap hash of the characters,
@@ -568,7 +585,7 @@ public:
             if (held == h) {
                 const QString &t = *static_cast<const QString *>(m_texts[i].constData());
                 if (t.size() == n && std::memcmp(t.constData(), chars, size_t(n) * sizeof(QChar)) == 0) {
-                    *static_cast<QString *>(v.data()) = t; // the text alone changes hands
+                    textIn(v) = t; // the text alone changes hands
                     ++m_hits;
                     break;
                 }
@@ -605,7 +622,34 @@ private:
     int m_hits = 0;
 };
 
-} // namespace
+
+// ---------------------------------------------------------------- RowStore
+
+void RowStore::reset(int width)
+{
+    clear();
+    m_width = width;
+}
+
+void RowStore::clear()
+{
+    for (int k = 0; k < m_count; ++k) {
+        QVariant *values = row(k);
+        for (int c = 0; c < m_width; ++c)
+            values[c].~QVariant();
+    }
+    for (QVariant *block : m_blocks)
+        ::operator delete(static_cast<void *>(block));
+    m_blocks.clear();
+    m_count = 0;
+}
+
+QVariant *RowStore::appendUninitialised()
+{
+    if (size_t(m_count) == m_blocks.size() * RowsPerBlock)
+        m_blocks.push_back(static_cast<QVariant *>(::operator new(sizeof(QVariant) * RowsPerBlock * size_t(qMax(m_width, 1)))));
+    return row(m_count++);
+}
 
 void Dataset::setState(DatasetState s)
 {
@@ -616,11 +660,64 @@ void Dataset::setState(DatasetState s)
         emit stateChanged();
 }
 
+// A value as read, made the field's: nulls become the empty value, a value already of the
+// field's type stays as it is, fixed-width text loses its padding, date-times in canonical text
+// are packed, anything else goes through convert(). Repeated texts are then pooled.
+void Dataset::settle(QVariant &v, const FieldDef &def, TextPool &pool) const
+{
+    const QVariant::Private &d = v.data_ptr();
+    if (d.is_null) {
+        if (d.packedType)
+            v = QVariant();
+        return;
+    }
+    static const QMetaType text = QMetaType::fromType<QString>();
+    switch (def.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (!holdsType(v, text))
+            v = convert(std::move(v), def);
+        break;
+    case FieldType::FixedChar:
+        if (holdsType(v, text)) {
+            QString &s = textIn(v);
+            qsizetype n = s.size();
+            if (n == 0 || s.at(n - 1) != QLatin1Char(' '))
+                break;
+            const QChar *chars = s.constData();
+            while (n > 0 && chars[n - 1] == QLatin1Char(' '))
+                --n;
+            s.truncate(n);
+        } else {
+            v = convert(std::move(v), def);
+        }
+        break;
+    case FieldType::LargeInt:
+        if (!holdsType(v, QMetaType::fromType<qlonglong>()))
+            v = convert(std::move(v), def);
+        break;
+    case FieldType::DateTime:
+        if (holdsType(v, text)) {
+            if (const qint64 p = packCanonical(*static_cast<const QString *>(v.constData()))) {
+                v = QVariant(p);
+                break;
+            }
+        }
+        v = convert(std::move(v), def);
+        break;
+    default:
+        v = convert(std::move(v), def);
+    }
+    if (pool.active && holdsType(v, text))
+        pool.intern(v);
+}
+
 Result Dataset::open()
 {
     if (isOpen())
         return Result::success();
     m_rows.clear();
+    m_store.clear();
     m_deleted.clear();
     m_buffer.clear();
     m_current = -1;
@@ -755,27 +852,51 @@ Result Dataset::open()
                 }
                 read.push_back({c, place[c], def, pools.data() + c});
             }
-        const Column *readBegin = read.constData(), *readEnd = readBegin + read.size();
-        const bool deferredNow = m_deferRule && m_kind != DatasetKind::Browse;
-        while (q.next()) {
-            Row row;
-            row.values.resize(nstored);
-            QVariant *out = row.values.data();
-            for (const Column *col = readBegin; col != readEnd; ++col) {
-                QVariant v = convert(q.value(col->column), *col->def);
-                if (col->pool->active && v.typeId() == QMetaType::QString)
-                    col->pool->intern(v);
-                out[col->at] = std::move(v);
-            }
-            // The calculated fields of a new row are empty already.
-            if (m_calc || deferredNow) {
-                Record r(*this, row.values, rowSlots);
-                if (m_calc)
+        if (m_kind == DatasetKind::Browse) {
+            // Each row's values are built in place in the store, slot by slot: a column's value
+            // straight from the query, an unread slot empty.
+            QVector<const Column *> bySlot(nstored, nullptr);
+            for (const Column &col : read)
+                bySlot[col.at] = &col;
+            const Column *const *plan = bySlot.constData();
+            m_store.reset(nstored);
+            while (q.next()) {
+                QVariant *out = m_store.appendUninitialised();
+                for (int at = 0; at < nstored; ++at) {
+                    const Column *col = plan[at];
+                    if (!col) {
+                        new (out + at) QVariant();
+                        continue;
+                    }
+                    settle(*new (out + at) QVariant(q.value(col->column)), *col->def, *col->pool);
+                }
+                if (m_calc) {
+                    Record r(*this, out, nstored, rowSlots);
                     m_calc(r);
-                if (deferredNow)
-                    m_deferRule(r);
+                }
+                Row row;
+                row.stored = m_store.size() - 1;
+                m_rows.push_back(std::move(row));
             }
-            m_rows.push_back(std::move(row));
+        } else {
+            const Column *readBegin = read.constData(), *readEnd = readBegin + read.size();
+            const bool deferredNow = m_deferRule && m_kind != DatasetKind::Browse;
+            while (q.next()) {
+                Row row;
+                row.values.resize(nstored);
+                QVariant *out = row.values.data();
+                for (const Column *col = readBegin; col != readEnd; ++col)
+                    settle(out[col->at] = q.value(col->column), *col->def, *col->pool);
+                // The calculated fields of a new row are empty already.
+                if (m_calc || deferredNow) {
+                    Record r(*this, row.values, rowSlots);
+                    if (m_calc)
+                        m_calc(r);
+                    if (deferredNow)
+                        m_deferRule(r);
+                }
+                m_rows.push_back(std::move(row));
+            }
         }
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
             return m_db->failure(q.lastError(), m_name + QStringLiteral(": "));
@@ -821,6 +942,7 @@ void Dataset::close()
     if (!isOpen())
         return;
     m_rows.clear();
+    m_store.clear();
     m_deleted.clear();
     m_buffer.clear();
     m_slotOf.clear();
@@ -1118,7 +1240,7 @@ Result Dataset::post()
         if (!r)
             return r;
     }
-    calculate(m_buffer);
+    calculate(m_buffer.data(), int(m_buffer.size()));
     Row &row = m_rows[m_current];
     if (m_state == DatasetState::Edit && row.status == RowStatus::Unchanged) {
         bool changed = false;
@@ -1196,7 +1318,7 @@ void Dataset::recalculate()
         return;
     dropDeferredCache();
     for (Row &row : m_rows)
-        calculate(row.values, slotMap());
+        calculate(valuesOf(row), widthOf(row), slotMap());
     if (!m_controlsDisabled)
         emit opened();
 }

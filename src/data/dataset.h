@@ -11,11 +11,13 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 namespace kiv {
 
 class Database;
 class Dataset;
+class TextPool;
 
 enum class FieldType {
     String,    // varying text
@@ -56,7 +58,11 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 class Record {
 public:
     Record(const Dataset &ds, QVector<QVariant> &values, const int *slotMap = nullptr)
-        : m_ds(ds), m_values(values), m_slots(slotMap)
+        : Record(ds, values.data(), int(values.size()), slotMap)
+    {
+    }
+    Record(const Dataset &ds, QVariant *values, int count, const int *slotMap = nullptr)
+        : m_ds(ds), m_values(values), m_count(count), m_slots(slotMap)
     {
     }
     QVariant value(const QString &field) const;
@@ -84,8 +90,39 @@ private:
     static const QVariant &noValue();
     int slotOf(int field) const { return m_slots && field >= 0 ? m_slots[field] : field; }
     const Dataset &m_ds;
-    QVector<QVariant> &m_values;
+    QVariant *m_values;
+    int m_count;
     const int *m_slots;
+};
+
+// The rows of a browse query: read once and never edited, so their values lie side by side in
+// large blocks rather than in an allocation of their own per row.
+class RowStore {
+public:
+    RowStore() = default;
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+    ~RowStore() { clear(); }
+
+    // Drops every row; later rows hold `width` values each.
+    void reset(int width);
+    void clear();
+    // Room for one more row. Its values are not yet constructed: the caller constructs each one
+    // (placement new) before anything else reads or clears the store.
+    QVariant *appendUninitialised();
+    QVariant *row(int k) { return m_blocks[size_t(k) / RowsPerBlock] + (size_t(k) % RowsPerBlock) * size_t(m_width); }
+    const QVariant *row(int k) const
+    {
+        return m_blocks[size_t(k) / RowsPerBlock] + (size_t(k) % RowsPerBlock) * size_t(m_width);
+    }
+    int size() const { return m_count; }
+    int width() const { return m_width; }
+
+private:
+    static constexpr size_t RowsPerBlock = 1024;
+    std::vector<QVariant *> m_blocks;
+    int m_width = 0;
+    int m_count = 0;
 };
 
 // One catalogued query (or memory table): its SQL as lines with a WHERE slot, its fields, its rows
@@ -239,14 +276,18 @@ signals:
 private:
     enum class RowStatus : quint8 { Unchanged, Modified, Inserted };
     struct Row {
-        QVector<QVariant> values;
+        QVector<QVariant> values;   // editable queries and memory tables
         QVector<QVariant> original; // values as read (Modified rows)
         RowStatus status = RowStatus::Unchanged;
         bool applying = false;
+        int stored = -1;            // a browse query's row: its place in m_store
     };
 
     QVariant convert(QVariant raw, const FieldDef &def) const;
-    void calculate(QVector<QVariant> &values, const int *slotMap = nullptr);
+    void settle(QVariant &value, const FieldDef &def, TextPool &pool) const;
+    void calculate(QVariant *values, int count, const int *slotMap = nullptr);
+    QVariant *valuesOf(Row &row) { return row.stored >= 0 ? m_store.row(row.stored) : row.values.data(); }
+    int widthOf(const Row &row) const { return row.stored >= 0 ? m_store.width() : int(row.values.size()); }
     // Position of each field in a stored row; null while every field is held at its own index.
     const int *slotMap() const { return m_slotOf.isEmpty() ? nullptr : m_slotOf.constData(); }
     const QVariant &cell(const Row &row, int field) const;
@@ -279,6 +320,7 @@ private:
     Database *m_db = nullptr;
 
     QVector<Row> m_rows;
+    RowStore m_store; // the values of a browse query's rows
     QVector<Row> m_deleted;
     int m_current = -1;
     bool m_eof = true;
