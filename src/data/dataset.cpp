@@ -211,28 +211,43 @@ static QDateTime unpack(qint64 p)
 // Packs the canonical text; 0 when it is not in that form.
 static qint64 packCanonical(const QString &s)
 {
-    const int n = s.size();
+    const qsizetype n = s.size();
     if (n != 10 && n != 16 && n != 19 && n != 23)
         return 0;
-    static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
-    const QChar *chars = s.constData();
-    qint64 v = 0;
-    for (int i = 0; i < n; ++i) {
-        const ushort c = chars[i].unicode();
-        if (shape[i] == 'd') {
-            if (c < '0' || c > '9')
-                return 0;
-            v = v * 10 + (c - '0');
-        } else if (c != ushort(shape[i]) && !(i == 10 && c == 'T')) {
-            return 0;
+    const QChar *c = s.constData();
+    // Each group of digits in turn; a separator out of place or a non-digit refuses the text.
+    bool ok = true;
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const unsigned d = unsigned(c[i].unicode()) - '0';
+            ok &= d <= 9;
+            v = v * 10 + int(d);
         }
+        return v;
+    };
+    auto is = [&](int at, char ch) { ok &= c[at].unicode() == ushort(ch); };
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    is(4, '-');
+    is(7, '-');
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    if (n >= 16) {
+        ok &= c[10].unicode() == ' ' || c[10].unicode() == 'T';
+        hour = digits(11, 2);
+        is(13, ':');
+        minute = digits(14, 2);
     }
-    // Missing parts are zero: pad to the full seventeen digits.
-    static const int digitsAt[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 12, 0, 0, 14, 0, 0, 0, 17};
-    for (int d = digitsAt[n]; d < 17; ++d)
-        v *= 10;
-    const int month = int(v / 100000000000LL % 100), day = int(v / 1000000000LL % 100);
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? v : 0;
+    if (n >= 19) {
+        is(16, ':');
+        second = digits(17, 2);
+    }
+    if (n == 23) {
+        is(19, '.');
+        ms = digits(20, 3);
+    }
+    if (!ok || month < 1 || month > 12 || day < 1 || day > 31)
+        return 0;
+    return ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100000 + second * 1000 + ms;
 }
 
 qint64 packedDateTime(const QVariant &stored)
@@ -562,28 +577,22 @@ public:
         const QString &s = *static_cast<const QString *>(v.constData());
         const qsizetype n = s.size();
         const QChar *chars = s.constData();
-        // The length and at most the first and last eight characters: enough to tell the texts
-        // of a column apart; equal hashes are compared in full.
-        quint32 h = 2166136261u ^ quint32(n);
-        const qsizetype head = qMin<qsizetype>(n, 8);
-        for (qsizetype i = 0; i < head; ++i)
-            h = (h ^ chars[i].unicode()) * 16777619u;
-        for (qsizetype i = qMax<qsizetype>(head, n - 8); i < n; ++i)
-            h = (h ^ chars[i].unicode()) * 16777619u;
-        h |= 1; // 0 marks a free place
+        const quint32 h = hashOf(chars, n);
         if ((m_count + 1) * 2 > m_hashes.size())
             grow();
         const quint32 mask = quint32(m_hashes.size() - 1);
+        quint32 *hashes = m_hashes.data();
+        QVariant *texts = m_texts.data();
         for (quint32 i = h & mask;; i = (i + 1) & mask) {
-            const quint32 held = m_hashes[i];
+            const quint32 held = hashes[i];
             if (held == 0) {
-                m_hashes[i] = h;
-                m_texts[i] = v;
+                hashes[i] = h;
+                texts[i] = v;
                 ++m_count;
                 break;
             }
             if (held == h) {
-                const QString &t = *static_cast<const QString *>(m_texts[i].constData());
+                const QString &t = *static_cast<const QString *>(texts[i].constData());
                 if (t.size() == n && std::memcmp(t.constData(), chars, size_t(n) * sizeof(QChar)) == 0) {
                     textIn(v) = t; // the text alone changes hands
                     ++m_hits;
@@ -599,6 +608,30 @@ public:
     }
 
 private:
+    // The length and at most the first and last eight characters, read as four words: enough to
+    // tell the texts of a column apart; equal hashes are compared in full. Never 0 (a free place).
+    static quint32 hashOf(const QChar *chars, qsizetype n)
+    {
+        auto mix = [](quint64 x) {
+            x ^= x >> 33;
+            x *= 0xff51afd7ed558ccdULL;
+            x ^= x >> 33;
+            return x;
+        };
+        quint64 h = 0x9e3779b97f4a7c15ULL * quint64(n + 1);
+        if (n >= 8) {
+            quint64 w[4];
+            std::memcpy(w, chars, 16);
+            std::memcpy(w + 2, chars + n - 8, 16);
+            h = mix(h ^ w[0]) + mix(w[1] ^ 0x2545f4914f6cdd1dULL) + mix(w[2] + 0x632be59bd9b4e019ULL) + mix(w[3] ^ h);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                h = (h ^ chars[i].unicode()) * 0x100000001b3ULL;
+        }
+        h = mix(h);
+        return quint32(h ^ (h >> 32)) | 1;
+    }
+
     void grow()
     {
         const QVector<quint32> hashes = std::exchange(m_hashes, QVector<quint32>(qMax(64, int(m_hashes.size()) * 2), 0));
@@ -633,10 +666,21 @@ void RowStore::reset(int width)
 
 void RowStore::clear()
 {
+    // Numbers and empty values hold nothing to release.
+    const QtPrivate::QMetaTypeInterface *const plain[] = {QMetaType::fromType<qlonglong>().iface(),
+                                                         QMetaType::fromType<double>().iface(),
+                                                         QMetaType::fromType<int>().iface()};
     for (int k = 0; k < m_count; ++k) {
         QVariant *values = row(k);
-        for (int c = 0; c < m_width; ++c)
+        for (int c = 0; c < m_width; ++c) {
+            const QVariant::Private &d = values[c].data_ptr();
+            if (!d.is_shared) {
+                const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
+                if (!type || type == plain[0] || type == plain[1] || type == plain[2])
+                    continue;
+            }
             values[c].~QVariant();
+        }
     }
     for (QVariant *block : m_blocks)
         ::operator delete(static_cast<void *>(block));
@@ -694,6 +738,15 @@ void Dataset::settle(QVariant &v, const FieldDef &def, TextPool &pool) const
         break;
     case FieldType::LargeInt:
         if (!holdsType(v, QMetaType::fromType<qlonglong>()))
+            v = convert(std::move(v), def);
+        break;
+    case FieldType::Integer:
+        if (!holdsType(v, QMetaType::fromType<qlonglong>()) && !holdsType(v, QMetaType::fromType<int>()))
+            v = convert(std::move(v), def);
+        break;
+    case FieldType::Float:
+    case FieldType::Currency:
+        if (!holdsType(v, QMetaType::fromType<double>()))
             v = convert(std::move(v), def);
         break;
     case FieldType::DateTime:
