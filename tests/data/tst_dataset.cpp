@@ -241,6 +241,56 @@ private slots:
         QCOMPARE(labels(), (QStringList{"BOB/7", "CY/7"}));
     }
 
+    // A browse query of thousands of rows (its rows are kept in blocks of a thousand, and a column
+    // whose texts stop repeating is no longer pooled part-way through): every value reads back as
+    // stored, with padding cut and nulls empty, before and after sorting and when read again.
+    void manyBrowseRowsReadBackAsStored()
+    {
+        const int n = 5000;
+        QVERIFY(t->exec(QStringLiteral(
+            "INSERT INTO USERADMIN (LOGINNAME, NAME, PFID, CANCELLED) "
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+            "SELECT 'u' || i, CASE WHEN i % 2 = 0 THEN 'DR ' || (i % 5) ELSE 'NURSE ' || i END, "
+            "CASE WHEN i % 7 = 0 THEN NULL ELSE i * 3 END, 'N' FROM k").arg(n)));
+        Dataset ds("tst_Many", DatasetKind::Browse, {"SELECT ID, LOGINNAME, NAME, PFID", "FROM USERADMIN", "", "ORDER BY LOGINNAME"}, 2,
+                   parseFields("ID:int64 ro, LOGINNAME:char(10), NAME:char(60), PFID:int, TAG:string(80) calc"));
+        ds.setDatabase(&t->db());
+        ds.setCalcRule([](Record &r) { r.set("TAG", r.str("NAME") + "@" + r.str("LOGINNAME")); });
+        auto expected = [](int i) {
+            const QString name = i % 2 == 0 ? QStringLiteral("DR %1").arg(i % 5) : QStringLiteral("NURSE %1").arg(i);
+            const QVariant pfid = i % 7 == 0 ? QVariant() : QVariant(i * 3);
+            return QVariantList{QStringLiteral("u%1").arg(i), name, pfid, name + "@u" + QString::number(i)};
+        };
+        auto check = [&] {
+            QCOMPARE(ds.recordCount(), n);
+            QSet<QString> seen;
+            for (int r = 0; r < ds.recordCount(); ++r) {
+                const QString login = ds.rowValue(r, "LOGINNAME").toString();
+                const int i = login.mid(1).toInt();
+                const QVariantList want = expected(i);
+                const QVariantList got{login, ds.rowValue(r, "NAME"), ds.rowValue(r, "PFID"), ds.rowValue(r, "TAG")};
+                QCOMPARE(got[0].toString(), want[0].toString());
+                QCOMPARE(got[1].toString(), want[1].toString());
+                QCOMPARE(got[2].isNull(), want[2].isNull());
+                if (!want[2].isNull())
+                    QCOMPARE(got[2].toInt(), want[2].toInt());
+                QCOMPARE(got[3].toString(), want[3].toString());
+                seen.insert(login);
+            }
+            QCOMPARE(seen.size(), n);
+        };
+        QVERIFY(ds.open());
+        check();
+        QVERIFY(ds.locate("LOGINNAME", "u4321"));
+        QCOMPARE(ds.asString("NAME"), QStringLiteral("NURSE 4321"));
+        ds.setIndexFields({"PFID"});
+        check();
+        QVERIFY(ds.rowValue(0, "PFID").isNull());
+        QCOMPARE(ds.rowValue(n - 1, "PFID").toInt(), n * 3);
+        QVERIFY(ds.reopen());
+        check();
+    }
+
     void editWritesOnlyTheChangedRow()
     {
         const qint64 a = addUser("a", "A");
