@@ -932,8 +932,9 @@ Result Dataset::open()
                 m_rows.push_back(std::move(row));
             }
         } else {
+            // Editable queries and memory tables compute their deferred fields as each row is read.
             const Column *readBegin = read.constData(), *readEnd = readBegin + read.size();
-            const bool deferredNow = m_deferRule && m_kind != DatasetKind::Browse;
+            const bool deferredNow = bool(m_deferRule);
             while (q.next()) {
                 Row row;
                 row.values.resize(nstored);
