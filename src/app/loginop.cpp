@@ -58,6 +58,9 @@ bool LoginOperation::login(const QString &userName, const QString &password)
 {
     Dataset &user = m_dm.ds(QStringLiteral("brw_User"));
     user.close();
+    // A physician's account comes once for every fee record of theirs (thousands in a busy
+    // hospital); the first row is the one used, so it alone is read.
+    user.setRowLimit(1);
     Result r = user.setSlot(kSignInClause, {userName, password});
     if (r)
         r = user.open();

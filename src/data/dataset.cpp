@@ -913,7 +913,7 @@ Result Dataset::open()
                 bySlot[col.at] = &col;
             const Column *const *plan = bySlot.constData();
             m_store.reset(nstored);
-            while (q.next()) {
+            while ((m_rowLimit == 0 || m_rows.size() < m_rowLimit) && q.next()) {
                 QVariant *out = m_store.appendUninitialised();
                 for (int at = 0; at < nstored; ++at) {
                     const Column *col = plan[at];
@@ -935,7 +935,7 @@ Result Dataset::open()
             // Editable queries and memory tables compute their deferred fields as each row is read.
             const Column *readBegin = read.constData(), *readEnd = readBegin + read.size();
             const bool deferredNow = bool(m_deferRule);
-            while (q.next()) {
+            while ((m_rowLimit == 0 || m_rows.size() < m_rowLimit) && q.next()) {
                 Row row;
                 row.values.resize(nstored);
                 QVariant *out = row.values.data();

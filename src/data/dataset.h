@@ -179,6 +179,10 @@ public:
     // ("SELECT *" or "SELECT alias.*" as its first line) then asks the database for those columns
     // alone; a browse query keeps only them in each row. A later open keeps all again.
     Result openKeeping(const QStringList &fields);
+    // Reads at most `rows` rows at every open (0, the default: all of them): for a query whose
+    // first row alone is used, which may match many.
+    void setRowLimit(int rows) { m_rowLimit = qMax(0, rows); }
+    int rowLimit() const { return m_rowLimit; }
     // The SQL text last sent to the database by open (as the dialect translated it).
     const QString &lastQueryText() const { return m_lastQuery; }
     // Empty-open: a filter that matches no row ("WHERE ID = 0"), ready for append.
@@ -341,6 +345,7 @@ private:
     };
     mutable DeferCache m_deferCache; // the row whose deferred fields were read last
     QString m_lastQuery;
+    int m_rowLimit = 0;
 };
 
 // Closes the dataset, fills its WHERE slot with `clause` and `values`, and opens it again.

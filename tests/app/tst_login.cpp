@@ -107,6 +107,24 @@ private slots:
         QCOMPARE(marker(), QStringList{"D:" + QString::number(ids.value(login))});
     }
 
+    // A physician's account is joined with each of the physician's fee records: the sign-in uses
+    // the first row and reads no more than it.
+    void physicianWithManyFeeRecordsSignsInFromOneRow()
+    {
+        const qint64 doc = t->insert("HIS_PHYSICIANSLIST", {{"NAME", "DR MANY"}, {"CANCELLED", "N"}});
+        const qint64 id = t->insert("USERADMIN", {{"LOGINNAME", "many"}, {"LOGINPASSWORD", "pw"}, {"NAME", "DR MANY"},
+                                                  {"PFID", doc}, {"UNPOSTKIV", "Y"}, {"CANCELLED", "N"}});
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(t->insert("HIS_PFRECORD", {{"PHYSICIANSLISTID", doc}, {"DRNAME", "DR MANY"}, {"JOBTITLEID", 7}}) > 0);
+        QVERIFY(op->login("many", "pw"));
+        QVERIFY(prompter->log().isEmpty());
+        QCOMPARE(session->userid(), id);
+        QVERIFY(session->unpostKiv());
+        const Dataset &user = dm().ds("brw_User");
+        QCOMPARE(user.recordCount(), 1);
+        QCOMPARE(user.value("JOBTITLEID").toInt(), 7);
+    }
+
     void failedSignInKeepsTheUserButClearsPharmacyAccess_data()
     {
         QTest::addColumn<QString>("login");
