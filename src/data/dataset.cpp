@@ -655,7 +655,6 @@ private:
     int m_hits = 0;
 };
 
-
 // ---------------------------------------------------------------- RowStore
 
 void RowStore::reset(int width)
