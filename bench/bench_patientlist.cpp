@@ -60,14 +60,20 @@ Statement statusStatement()
     return s;
 }
 
-int readAll(const Statement &s)
+// Runs the statement forward-only with its values.
+bool execute(QSqlQuery &q, const Statement &s)
 {
-    QSqlQuery q(g_dm->db().handle());
     q.setForwardOnly(true);
     q.prepare(s.sql);
     for (const QVariant &v : s.values)
         q.addBindValue(v);
-    if (!q.exec())
+    return q.exec();
+}
+
+int readAll(const Statement &s)
+{
+    QSqlQuery q(g_dm->db().handle());
+    if (!execute(q, s))
         return -1;
     const int cols = q.record().count();
     int rows = 0;
@@ -174,11 +180,7 @@ Traffic trafficOf(const Statement &s)
 {
     Traffic t;
     QSqlQuery q(g_dm->db().handle());
-    q.setForwardOnly(true);
-    q.prepare(s.sql);
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!execute(q, s))
         return t;
     const int cols = q.record().count();
     while (q.next()) {

@@ -81,6 +81,27 @@ QString Database::errorText(const QSqlError &error)
     return t.isEmpty() ? QStringLiteral("unknown database error") : t;
 }
 
+namespace {
+
+// The codes of a driver's native error: ODBC may list several, separated by blanks or punctuation.
+QStringList nativeCodes(const QSqlError &error)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    return error.nativeErrorCode().trimmed().split(separators, Qt::SkipEmptyParts);
+}
+
+// Whether a failure's message holds one of the drivers' own words (passed on as text).
+template <size_t N>
+bool mentions(const Result &result, const char *const (&texts)[N])
+{
+    for (const char *t : texts)
+        if (result.message().contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool Database::isBusyError(const QSqlError &error) const
 {
     if (error.type() == QSqlError::NoError)
@@ -97,8 +118,7 @@ bool Database::isBusyError(const QSqlError &error) const
         // SQL Server's error number (1205 deadlock victim, 1222 lock time-out) or the state 40001;
         // PostgreSQL's state (40P01 deadlock, 55P03 lock not available). ODBC may list several.
         static const char *const codes[] = {"1205", "1222", "40001", "40P01", "55P03"};
-        const QStringList parts = native.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
-        for (const QString &part : parts)
+        for (const QString &part : nativeCodes(error))
             for (const char *code : codes)
                 if (part == QLatin1String(code))
                     return true;
@@ -122,10 +142,7 @@ bool Database::isBusy(const Result &result)
         "deadlock detected",                     // PostgreSQL
         "could not obtain lock",                 // PostgreSQL
     };
-    for (const char *t : texts)
-        if (result.message().contains(QLatin1String(t), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return mentions(result, texts);
 }
 
 Result Database::failure(const QSqlError &error, const QString &context) const
@@ -146,9 +163,7 @@ bool Database::isConnectionLostError(const QSqlError &error) const
         return true;
     // PostgreSQL's states: class 08 (connection exception), 57P01 to 57P03 (the server shutting
     // down or starting); ODBC's 08S01 (communication link failure) where the driver reports it.
-    const QStringList parts =
-        error.nativeErrorCode().trimmed().split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
-    for (const QString &part : parts)
+    for (const QString &part : nativeCodes(error))
         if ((part.size() == 5 && part.startsWith(QLatin1String("08"))) || part == QLatin1String("57P01")
             || part == QLatin1String("57P02") || part == QLatin1String("57P03"))
             return true;
@@ -177,10 +192,7 @@ bool Database::isConnectionLost(const Result &result)
         "TCP Provider: An existing connection was forcibly closed",
         "The connection is broken and recovery is not possible",
     };
-    for (const char *t : texts)
-        if (result.message().contains(QLatin1String(t), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return mentions(result, texts);
 }
 
 void Database::noteFailure(const QSqlError &error) const

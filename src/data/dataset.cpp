@@ -407,26 +407,46 @@ static QString normaliseColumnName(QString n)
     return n.trimmed().toUpper();
 }
 
+namespace {
+
+// The text a QVariant holds, for changing it in place: a text held inline (the usual case) is
+// written directly, a shared one is detached first.
+inline QString &textIn(QVariant &v)
+{
+    return *static_cast<QString *>(v.data_ptr().is_shared ? v.data() : const_cast<void *>(v.constData()));
+}
+
+inline bool holdsType(const QVariant &v, QMetaType t)
+{
+    return v.data_ptr().type() == t;
+}
+
+// A fixed-width column's value without its padding, cut in place.
+void cutTrailingBlanks(QString &s)
+{
+    qsizetype n = s.size();
+    if (n == 0 || s.at(n - 1) != QLatin1Char(' '))
+        return;
+    const QChar *chars = s.constData();
+    while (n > 0 && chars[n - 1] == QLatin1Char(' '))
+        --n;
+    s.truncate(n);
+}
+
+} // namespace
+
 QVariant Dataset::convert(QVariant raw, const FieldDef &def) const
 {
     if (raw.isNull())
         return QVariant();
     switch (def.type) {
     case FieldType::FixedChar: {
-        QString s;
         if (raw.typeId() == QMetaType::QString) {
-            const QString &held = *static_cast<const QString *>(raw.constData());
-            if (held.isEmpty() || held.at(held.size() - 1) != QLatin1Char(' '))
-                return raw;
-            // Taken out of the value: the blanks are cut in place, without a copy of the text.
-            s = std::move(*static_cast<QString *>(raw.data()));
-        } else {
-            s = raw.toString();
+            cutTrailingBlanks(textIn(raw));
+            return raw;
         }
-        int n = s.size();
-        while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-            --n;
-        s.truncate(n);
+        QString s = raw.toString();
+        cutTrailingBlanks(s);
         return s;
     }
     // A value already of the field's type is handed on as it is (moved, not copied).
@@ -546,22 +566,6 @@ QVector<QVariant> Dataset::emptyValues() const
 {
     return QVector<QVariant>(m_fields.size());
 }
-
-namespace {
-
-// The text a QVariant holds, for changing it in place: a text held inline (the usual case) is
-// written directly, a shared one is detached first.
-inline QString &textIn(QVariant &v)
-{
-    return *static_cast<QString *>(v.data_ptr().is_shared ? v.data() : const_cast<void *>(v.constData()));
-}
-
-inline bool holdsType(const QVariant &v, QMetaType t)
-{
-    return v.data_ptr().type() == t;
-}
-
-} // namespace
 
 // Short texts that repeat (sex, city, physician, diagnosis...) share one copy per value: a large
 // list then holds far fewer strings. An open-addressing table on a cheap hash of the characters,
@@ -722,18 +726,10 @@ void Dataset::settle(QVariant &v, const FieldDef &def, TextPool &pool) const
             v = convert(std::move(v), def);
         break;
     case FieldType::FixedChar:
-        if (holdsType(v, text)) {
-            QString &s = textIn(v);
-            qsizetype n = s.size();
-            if (n == 0 || s.at(n - 1) != QLatin1Char(' '))
-                break;
-            const QChar *chars = s.constData();
-            while (n > 0 && chars[n - 1] == QLatin1Char(' '))
-                --n;
-            s.truncate(n);
-        } else {
+        if (holdsType(v, text))
+            cutTrailingBlanks(textIn(v));
+        else
             v = convert(std::move(v), def);
-        }
         break;
     case FieldType::LargeInt:
         if (!holdsType(v, QMetaType::fromType<qlonglong>()))
