@@ -10,7 +10,7 @@ PACKAGES=(
   unixodbc unixodbc-dev tdsodbc
   postgresql libqt6sql6-psql odbc-postgresql
   libgl1-mesa-dev libxkbcommon-dev
-  fonts-dejavu-core fonts-wine fonts-liberation
+  fonts-dejavu-core fonts-wine fonts-liberation fonts-symbola
   libbenchmark-dev
   xvfb xauth imagemagick poppler-utils
 )

@@ -35,13 +35,17 @@ const StandIn kStandIns[] = {
       "LiberationSansNarrow-BoldItalic.ttf"}},
 };
 
+// Faces that characters the forms' fonts lack are drawn from (symbols, other scripts, emoji).
+const char *const kFallbackFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "Symbola_hint.ttf"};
+
 QStringList fontFolders()
 {
     QStringList dirs;
     if (QCoreApplication::instance())
         dirs << QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
     dirs << QStringLiteral("/usr/share/wine/fonts") << QStringLiteral("/usr/share/fonts/truetype/liberation")
-         << QStringLiteral("/usr/share/fonts/truetype/msttcorefonts");
+         << QStringLiteral("/usr/share/fonts/truetype/msttcorefonts") << QStringLiteral("/usr/share/fonts/truetype/dejavu")
+         << QStringLiteral("/usr/share/fonts/truetype/ancient-scripts");
     return dirs;
 }
 
@@ -93,6 +97,11 @@ bool registerFonts()
         }
         r.families.insert(QString::fromLatin1(s.templateFamily).toUpper(), family);
     }
+    for (const char *file : kFallbackFiles) {
+        const QString path = findFontFile(dirs, file);
+        if (path.isEmpty() || QFontDatabase::addApplicationFont(path) < 0)
+            qWarning("report: fallback font file %s not found; characters the forms' fonts lack may print as boxes", file);
+    }
     return r.ok;
 }
 
@@ -138,6 +147,8 @@ const FontEntry &fontEntry(const FontSpec &spec)
     auto entry = std::make_unique<FontEntry>();
     auto makeFont = [&](int pixels) {
         QFont font(fontFamily(spec.family));
+        // characters the face lacks (symbols, emoji) come from faces that have them
+        font.setFamilies({fontFamily(spec.family), QStringLiteral("DejaVu Sans"), QStringLiteral("Symbola")});
         font.setPixelSize(pixels);
         font.setBold(spec.bold);
         font.setItalic(spec.italic);

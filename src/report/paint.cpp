@@ -1,6 +1,7 @@
 // The one paint routine (screen, printer, PDF) and the PDF and printer outputs.
 #include "report_p.h"
 
+#include <QCoreApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
@@ -331,7 +332,8 @@ QString writePdf(const Report &report, const QString &path, const QString &title
         return QStringLiteral("The PDF file %1 cannot be written: %2").arg(path, file.errorString());
     {
         QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("KIV"));
+        const QString version = QCoreApplication::applicationVersion();
+        writer.setCreator(version.isEmpty() ? QStringLiteral("KIV") : QStringLiteral("KIV %1").arg(version));
         writer.setTitle(title);
         writer.setResolution(1200);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));

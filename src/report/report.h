@@ -108,9 +108,13 @@ struct TemplateObject {
     Stretch stretch = Stretch::Fixed;
     QString image;           // Picture: a name for LayoutOptions::resolveImage
     QString box;             // the printed box of the form background that this value belongs to (element id)
+    // Fixed text that does not fit its box is first set smaller, in steps, down to a floor (about
+    // 70 % of its size, never below 6 pt); only then is it cut.
+    bool shrink = false;
+    QString label;           // how a cut of this object is told ("III.1 history of present illness")
 };
 
-enum class BandKind { Title, ColumnHeader, MasterData, DetailData, PageFooter };
+enum class BandKind { Title, ColumnHeader, MasterData, DetailData, PageFooter, PageHeader };
 
 struct Band {
     BandKind kind = BandKind::Title;
@@ -118,6 +122,14 @@ struct Band {
     double height = 0;   // design height; the band grows with its growing objects
     QString source;      // MasterData/DetailData: the rows it repeats over (empty: prints once)
     QList<TemplateObject> objects;
+    // A band that does not fit in the space left breaks between the lines of its growing texts and
+    // continues on the next sheet, unless it is kept whole (it then moves to the next sheet).
+    bool keepWhole = false;
+    // Never the last band of a sheet: it moves to the next sheet unless the next band (or that
+    // band's first lines) fits below it. Column headers are always kept with the next band.
+    bool keepWithNext = false;
+    // PageHeader: printed on the page's first sheet too (else only on the sheets after it).
+    bool firstSheet = false;
 };
 
 struct TemplatePage {
@@ -155,6 +167,9 @@ public:
 
 struct LayoutOptions {
     QDate today = QDate::currentDate();   // [DATE], printed "MM/dd/yyyy"
+    // A short note printed small at the foot of every sheet, below the printable area (e.g. that
+    // the document is a draft); empty: none.
+    QString sheetNote;
     // Turns a picture or background name into a file path (a ":/..." resource, an SVG or a raster
     // picture); empty: nothing is drawn.
     std::function<QString(const QString &name)> resolveImage;
@@ -173,6 +188,13 @@ struct Item {
     QList<bool> lineWrapped; // per line: true when word wrap ended it (justified text spreads it)
     QList<double> lineWidths; // per line: its width as layout measured it, mm (for callers; the
                               // paint routine measures lines changed after layout itself)
+    bool wrap = false;     // the lines are broken at the box's width
+    bool numbered = false; // holds [PAGE] or [PAGES] (their values are set once all sheets are laid out)
+    // A text cut to fit its box (see Cut): characters shown of those held; -1 when not cut.
+    int shownChars = -1;
+    int heldChars = 0;
+    QString label;         // of a cut text: the object's label and the first field it shows
+    QString field;
     // The lines as layout shaped and measured them (the engine's own): painting draws them as they
     // are while `lines` and `font` stay as layout left them, and shapes the lines anew otherwise.
     std::shared_ptr<const detail::ShapedText> shaped;
@@ -198,8 +220,20 @@ struct LaidOutPage {
     QList<const Item *> find(const QString &objectName) const;
 };
 
+// Text that did not fit its fixed box even at its smallest size: the box shows whole lines, the
+// last of them ending in "…", and the rest is not printed (nor in a PDF's text).
+struct Cut {
+    int sheet = -1;      // 0-based sheet of the report
+    QString object;      // the template object's name
+    QString label;       // its label in the template (empty: none)
+    QString field;       // the first "SOURCE.FIELD" the text shows (empty: fixed text only)
+    int shown = 0;       // characters shown
+    int held = 0;        // characters of the whole text
+};
+
 struct Report {
     QList<LaidOutPage> pages;
+    QList<Cut> cuts;     // in sheet order
 };
 
 Report layout(const Template &tpl, const DataSources &sources, const LayoutOptions &options = {});
@@ -209,7 +243,8 @@ Report layout(const Template &tpl, const DataSources &sources, const LayoutOptio
 QString literalText(const QString &text);
 
 // True when a laid-out text does not fit its box: a line wider than the box, or more lines than
-// its height holds. The paint routine cuts such text at the box's edge.
+// its height holds. Layout cuts such text to whole lines (see Cut), so a laid-out item fits unless
+// even one line of it is taller than its box.
 bool isTextCut(const Item &item);
 
 // Text boxes keep their text this far inside the box: left and right, top and bottom (mm).

@@ -64,9 +64,10 @@ const ShapedText *shapedText(const Item &item, const FontEntry &fe);
 // not outlive it).
 std::shared_ptr<ShapedText> newShapedText();
 
-// One piece of a text: fixed text, a field binding or today's date.
+// One piece of a text: fixed text, a field binding, today's date, the sheet's number or the count
+// of sheets.
 struct Token {
-    enum Kind { Literal, Field, Date } kind = Literal;
+    enum Kind { Literal, Field, Date, Page, Pages } kind = Literal;
     QString text;   // Literal
     QString source; // Field
     QString field;  // Field

@@ -92,12 +92,18 @@ bool parseText(const QString &text, QList<Token> *tokens, QString *error)
         if (inner.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) {
             flush();
             tokens->append(Token{Token::Date, {}, {}, {}});
+        } else if (inner.compare(QLatin1String("PAGE"), Qt::CaseInsensitive) == 0) {
+            flush();
+            tokens->append(Token{Token::Page, {}, {}, {}});
+        } else if (inner.compare(QLatin1String("PAGES"), Qt::CaseInsensitive) == 0) {
+            flush();
+            tokens->append(Token{Token::Pages, {}, {}, {}});
         } else if (splitBinding(inner, &source, &field)) {
             flush();
             tokens->append(Token{Token::Field, {}, source, field});
         } else {
             if (error) {
-                *error = QStringLiteral("\"[%1]\" is neither a binding [SOURCE.\"FIELD\"] nor [DATE] "
+                *error = QStringLiteral("\"[%1]\" is neither a binding [SOURCE.\"FIELD\"] nor [DATE], [PAGE] or [PAGES] "
                                         "(write \"[[\" for a \"[\" that prints)")
                              .arg(inner);
                 return false;
@@ -164,7 +170,8 @@ const Choice<BandKind> kBandKinds[] = {{"title", BandKind::Title},
                                        {"columnHeader", BandKind::ColumnHeader},
                                        {"masterData", BandKind::MasterData},
                                        {"detailData", BandKind::DetailData},
-                                       {"pageFooter", BandKind::PageFooter}};
+                                       {"pageFooter", BandKind::PageFooter},
+                                       {"pageHeader", BandKind::PageHeader}};
 
 class Loader {
 public:
@@ -397,7 +404,8 @@ private:
         if (o.value(QLatin1String("name")).isString())
             band->name = o.value(QLatin1String("name")).toString();
         const QString where = pageWhere + QStringLiteral(", band \"%1\"").arg(band->name);
-        if (!checkKeys(o, {"type", "name", "height", "source", "objects"}, where))
+        if (!checkKeys(o, {"type", "name", "height", "source", "objects", "keepWhole", "keepWithNext", "firstSheet"},
+                       where))
             return false;
         if (!o.contains(QLatin1String("type")))
             return fail(where, QStringLiteral("the key \"type\" is missing"));
@@ -417,6 +425,16 @@ private:
         }
         if (o.contains(QLatin1String("objects")) && !readObjects(o, where, defaults, true, &band->objects))
             return false;
+        if (o.contains(QLatin1String("keepWhole")) && !boolean(o, "keepWhole", where, &band->keepWhole))
+            return false;
+        if (o.contains(QLatin1String("keepWithNext")) && !boolean(o, "keepWithNext", where, &band->keepWithNext))
+            return false;
+        if (o.contains(QLatin1String("firstSheet"))) {
+            if (band->kind != BandKind::PageHeader)
+                return fail(keyWhere(where, "firstSheet"), QStringLiteral("only a pageHeader band has it"));
+            if (!boolean(o, "firstSheet", where, &band->firstSheet))
+                return false;
+        }
         return true;
     }
 
@@ -461,7 +479,7 @@ private:
         case ObjectKind::Text:
             keysOk = checkKeys(o,
                                {"type", "name", "rect", "lineWidth", "text", "font", "align", "valign", "wrap",
-                                "underlines", "lineSpacing", "frame", "stretch", "box"},
+                                "underlines", "lineSpacing", "frame", "stretch", "box", "shrink", "label"},
                                where, forKind);
             break;
         case ObjectKind::Mark:
@@ -540,6 +558,10 @@ private:
         if (o.contains(QLatin1String("image")) && !string(o, "image", where, &obj->image))
             return false;
         if (o.contains(QLatin1String("box")) && !string(o, "box", where, &obj->box))
+            return false;
+        if (o.contains(QLatin1String("shrink")) && !boolean(o, "shrink", where, &obj->shrink))
+            return false;
+        if (o.contains(QLatin1String("label")) && !string(o, "label", where, &obj->label))
             return false;
         return true;
     }

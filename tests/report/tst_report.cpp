@@ -252,8 +252,10 @@ private slots:
         QVERIFY2(g->rect.height() > 8, qPrintable(QString::number(g->rect.height()))); // three lines of 8 pt
         QCOMPARE(m->rect.bottom(), g->rect.bottom()); // to the band's height
         QCOMPARE(v->rect.bottom(), g->rect.bottom());
-        QCOMPARE(f->rect.height(), 4.0);              // fixed keeps its height, lines and all
-        QCOMPARE(f->lines.size(), 3);
+        QCOMPARE(f->rect.height(), 4.0);              // fixed keeps its height and the lines it holds
+        QCOMPARE(f->lines, QStringList{QStringLiteral("one") + QChar(0x2026)});
+        QCOMPARE(report.cuts.size(), 1);
+        QCOMPARE(report.cuts[0].object, QStringLiteral("F"));
         QCOMPARE(s->rect.height(), 5.0);              // never below the design height
         QCOMPARE(g2->rect.top(), g->rect.bottom());   // the next band follows the grown one
         QVERIFY(qFuzzyCompare(g2->rect.height(), g->rect.height() + 2 * 1.5)); // two gaps of 1.5 mm
@@ -381,20 +383,271 @@ private slots:
         }
     }
 
-    void bandTallerThanSheetIsCut()
+    // A band taller than the space left breaks between the lines of its text: every line prints
+    // once, in order, on two or three sheets; its framed box and rule are drawn on every part; nothing
+    // stands below the printable area.
+    void bandSplitsBetweenLines_data()
     {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("two sheets") << 12 << 2;
+        QTest::newRow("three sheets") << 30 << 3;
+    }
+    void bandSplitsBetweenLines()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, sheets);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("line %1").arg(i);
+        TableSource t = rows(QStringLiteral("T"), {text.join(QLatin1Char('\n'))});
+        DataSources sources;
+        sources.add(QStringLiteral("db_T"), &t);
         auto tpl = parse(j(R"({'pages': [{'paper': [100, 60], 'margins': 10, 'bands': [
             {'type': 'title', 'name': 'A', 'height': 10, 'objects': [{'type': 'text', 'name': 'A', 'rect': [0, 0, 10, 10], 'text': 'a'}]},
-            {'type': 'title', 'name': 'Big', 'height': 50, 'objects': [
-                {'type': 'rect', 'name': 'Box', 'rect': [0, 0, 20, 50]},
-                {'type': 'text', 'name': 'Low', 'rect': [0, 45, 10, 5], 'text': 'low'}]},
+            {'type': 'title', 'name': 'Big', 'height': 6, 'objects': [
+                {'type': 'text', 'name': 'Cap', 'rect': [0, 0, 20, 3], 'text': 'cap', 'font': {'size': 6}},
+                {'type': 'text', 'name': 'Body', 'rect': [20, 0, 60, 6], 'text': '[db_T.T]', 'stretch': 'grow', 'frame': 'ltrb'},
+                {'type': 'line', 'name': 'Rule', 'rect': [80, 0, 0, 6], 'stretch': 'bandMax'}]},
             {'type': 'title', 'name': 'C', 'height': 5, 'objects': [{'type': 'text', 'name': 'C', 'rect': [0, 0, 10, 5], 'text': 'c'}]}]}]})"));
         QVERIFY(tpl);
+        const Report report = layout(*tpl, sources);
+        QCOMPARE(report.pages.size(), sheets);
+        QStringList printed;
+        for (const LaidOutPage &sheet : report.pages) {
+            const auto body = sheet.find(QStringLiteral("Body"));
+            QCOMPARE(body.size(), 1);
+            QVERIFY(!body[0]->lines.isEmpty());
+            printed += body[0]->lines;
+            QCOMPARE(body[0]->frame, QStringLiteral("ltrb"));
+            QCOMPARE(sheet.find(QStringLiteral("Rule")).size(), 1);
+            for (const Item &item : sheet.items)
+                QVERIFY2(qMax(item.rect.top(), item.rect.bottom()) <= 50 + 1e-6, qPrintable(item.objectName));
+            QVERIFY(!isTextCut(*body[0]));
+        }
+        QCOMPARE(printed, text);
+        QCOMPARE(report.pages[0].find(QStringLiteral("Cap")).size(), 1);
+        QVERIFY(report.pages.last().find(QStringLiteral("C")).value(0)->rect.top() >
+                report.pages.last().find(QStringLiteral("Body")).value(0)->rect.bottom() - 1e-6);
+        QVERIFY(report.cuts.isEmpty());
+    }
+
+    // A band kept whole moves to the next sheet instead of breaking; a heading kept with the next
+    // band never ends a sheet; a heading without it may.
+    void keepWholeAndKeepWithNext_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("above");     // the height of the band above the heading
+        QTest::addColumn<int>("headSheet");
+        QTest::addColumn<int>("bodyParts");
+        QTest::addColumn<bool>("bodyWithHead");
+        QTest::newRow("breaks") << QString() << 28 << 0 << 2 << true;
+        QTest::newRow("body kept whole") << QStringLiteral("'keepWhole': true") << 28 << 0 << 1 << false;
+        QTest::newRow("heading alone at the foot") << QString() << 34 << 0 << 1 << false;
+        QTest::newRow("heading kept with it") << QStringLiteral("'keepWithNext': true") << 34 << 1 << 1 << true;
+    }
+    void keepWholeAndKeepWithNext()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, above);
+        QFETCH(int, headSheet);
+        QFETCH(int, bodyParts);
+        QFETCH(bool, bodyWithHead);
+        const QString body = QStringLiteral("x\n").repeated(10).trimmed();
+        QString json = QStringLiteral(R"({'pages': [{'paper': [100, 60], 'margins': 10, 'bands': [
+            {'type': 'title', 'name': 'A', 'height': ABOVE, 'objects': []},
+            {'type': 'title', 'name': 'Head', 'height': 5, HEADKEYS 'objects': [{'type': 'text', 'name': 'Head', 'rect': [0, 0, 20, 5], 'text': 'heading'}]},
+            {'type': 'title', 'name': 'Body', 'height': 5, BODYKEYS 'objects': [
+                {'type': 'text', 'name': 'Body', 'rect': [0, 0, 60, 5], 'text': 'BODY', 'stretch': 'grow'}]}]}]})");
+        json.replace(QLatin1String("ABOVE"), QString::number(above));
+        json.replace(QLatin1String("HEADKEYS"), keys.startsWith(QLatin1String("'keepWithNext")) ? keys + QLatin1Char(',') : QString());
+        json.replace(QLatin1String("BODYKEYS"), keys.startsWith(QLatin1String("'keepWhole")) ? keys + QLatin1Char(',') : QString());
+        json.replace(QLatin1String("BODY"), QString(body).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+        auto tpl = parse(json.replace(QLatin1Char('\''), QLatin1Char('"')).toUtf8());
+        QVERIFY(tpl);
         const Report report = layout(*tpl, DataSources());
-        QCOMPARE(report.pages.size(), 3);
-        QCOMPARE(report.pages[1].find(QStringLiteral("Box")).value(0)->rect, QRectF(10, 10, 20, 40));
-        QVERIFY(report.pages[1].find(QStringLiteral("Low")).isEmpty());
-        QCOMPARE(report.pages[2].find(QStringLiteral("C")).value(0)->rect.top(), 10.0);
+        int head = -1, parts = 0, bodyFirst = -1;
+        QStringList printed;
+        for (int i = 0; i < report.pages.size(); ++i) {
+            if (!report.pages[i].find(QStringLiteral("Head")).isEmpty())
+                head = i;
+            for (const Item *b : report.pages[i].find(QStringLiteral("Body"))) {
+                ++parts;
+                printed += b->lines;
+                if (bodyFirst < 0)
+                    bodyFirst = i;
+            }
+        }
+        QCOMPARE(head, headSheet);
+        QCOMPARE(parts, bodyParts);
+        QCOMPARE(bodyFirst == head, bodyWithHead);
+        QCOMPARE(printed.join(QLatin1Char('\n')), body);
+    }
+
+    // Sheets after the first carry the running header; a data band that continues on a new sheet
+    // does so under its column header; [PAGE] and [PAGES] are the real sheet numbers.
+    void runningHeaderColumnHeaderAndPageNumbers_data()
+    {
+        QTest::addColumn<bool>("headerOnFirst");
+        QTest::newRow("after the first sheet") << false;
+        QTest::newRow("on every sheet") << true;
+    }
+    void runningHeaderColumnHeaderAndPageNumbers()
+    {
+        QFETCH(bool, headerOnFirst);
+        QStringList values;
+        for (int i = 0; i < 14; ++i)
+            values << QStringLiteral("row %1").arg(i);
+        TableSource r = rows(QStringLiteral("N"), values);
+        DataSources sources;
+        sources.add(QStringLiteral("db_R"), &r);
+        QByteArray json = j(R"({'pages': [
+            {'paper': [100, 60], 'margins': 10, 'objects': [{'type': 'text', 'name': 'Cover', 'rect': [0, 0, 60, 5], 'text': 'Sheet [PAGE] of [PAGES]'}]},
+            {'paper': [100, 60], 'margins': 10, 'bands': [
+            {'type': 'pageHeader', 'name': 'Running', 'height': 5, FIRST 'objects': [
+                {'type': 'text', 'name': 'Running', 'rect': [0, 0, 80, 5], 'text': 'JUAN - page [PAGE] of [PAGES]'}]},
+            {'type': 'pageFooter', 'name': 'Foot', 'height': 5, 'objects': [
+                {'type': 'text', 'name': 'Foot', 'rect': [0, 0, 80, 5], 'text': 'Page [PAGE] of [PAGES]'}]},
+            {'type': 'title', 'name': 'Title', 'height': 5, 'objects': [{'type': 'text', 'name': 'Title', 'rect': [0, 0, 80, 5], 'text': 'orders'}]},
+            {'type': 'columnHeader', 'name': 'Cols', 'height': 5, 'objects': [{'type': 'text', 'name': 'Cols', 'rect': [0, 0, 80, 5], 'text': 'DATE ORDER'}]},
+            {'type': 'masterData', 'name': 'Rows', 'height': 5, 'source': 'db_R', 'objects': [
+                {'type': 'text', 'name': 'Row', 'rect': [0, 0, 80, 5], 'text': '[db_R.N]'}]}]}]})");
+        json.replace("FIRST", headerOnFirst ? "\"firstSheet\": true," : "");
+        auto tpl = parse(json);
+        QVERIFY(tpl);
+        const Report report = layout(*tpl, sources);
+        const int n = int(report.pages.size());
+        QCOMPARE(n, 4);
+        QCOMPARE(report.pages[0].find(QStringLiteral("Cover")).value(0)->lines, QStringList{QStringLiteral("Sheet 1 of 4")});
+        QStringList printed;
+        for (int i = 1; i < n; ++i) {
+            const LaidOutPage &sheet = report.pages[i];
+            const bool first = i == 1;
+            const QString number = QStringLiteral("%1 of %2").arg(i + 1).arg(n);
+            QCOMPARE(sheet.find(QStringLiteral("Foot")).value(0)->lines, QStringList{QStringLiteral("Page ") + number});
+            const auto running = sheet.find(QStringLiteral("Running"));
+            QCOMPARE(running.size(), (!first || headerOnFirst) ? 1 : 0);
+            if (!running.isEmpty()) {
+                QCOMPARE(running[0]->lines, QStringList{QStringLiteral("JUAN - page ") + number});
+                QCOMPARE(running[0]->rect.top(), 10.0);
+            }
+            // the column header heads every sheet the rows are on, above them
+            const auto cols = sheet.find(QStringLiteral("Cols"));
+            QStringList names;
+            for (const Item &it : sheet.items)
+                names << it.objectName + QLatin1Char('@') + QString::number(it.rect.top());
+            QVERIFY2(cols.size() == 1, qPrintable(names.join(' ')));
+            for (const Item *row : sheet.find(QStringLiteral("Row"))) {
+                QVERIFY(row->rect.top() >= cols[0]->rect.bottom() - 1e-6);
+                printed << row->text;
+            }
+        }
+        QCOMPARE(printed, values);
+    }
+
+    // A fixed box that may shrink sets its text smaller, down to its floor, before it cuts; a cut
+    // keeps whole lines, ends the last one in "…", and is recorded with what was shown.
+    void fixedBoxesShrinkThenCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("shrink");
+        QTest::addColumn<double>("smallest"); // the size it prints at lies between these
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<bool>("cut");
+        const QString some = QStringLiteral("RIGHT UPPER QUADRANT");
+        const QString many = QStringLiteral("ABDOMINAL PAIN RADIATING TO THE BACK ").repeated(12).trimmed();
+        QTest::newRow("fits") << QStringLiteral("RUQ") << 10.0 << true << 10.0 << 10.0 << false;
+        QTest::newRow("fits smaller") << some << 10.0 << true << 7.0 << 9.75 << false;
+        QTest::newRow("cut at the floor") << many << 10.0 << true << 7.0 << 7.0 << true;
+        QTest::newRow("floor never below 6 pt") << many << 7.0 << true << 6.0 << 6.0 << true;
+        QTest::newRow("no shrinking") << many << 10.0 << false << 10.0 << 10.0 << true;
+    }
+    void fixedBoxesShrinkThenCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        QFETCH(bool, shrink);
+        QFETCH(double, smallest);
+        QFETCH(double, largest);
+        QFETCH(bool, cut);
+        TableSource t = rows(QStringLiteral("T"), {text});
+        DataSources sources;
+        sources.add(QStringLiteral("db_T"), &t);
+        QByteArray json = j(R"([{'type': 'text', 'name': 'Site', 'label': 'pain site', 'rect': [0, 0, 34, 11],
+            'text': '[db_T.T]', 'wrap': true, 'align': 'center', 'font': {'size': SIZE}, 'shrink': SHRINK}])");
+        json.replace("SIZE", QByteArray::number(size)).replace("SHRINK", shrink ? "true" : "false");
+        if (text.size() < 25) // one line: no wrap, so width decides
+            json.replace("\"wrap\": true", "\"wrap\": false");
+        auto tpl = parse(pageWith(json));
+        QVERIFY(tpl);
+        const Report report = layout(*tpl, sources);
+        const Item *site = report.pages[0].find(QStringLiteral("Site")).value(0);
+        QVERIFY(site);
+        QVERIFY2(site->font.size <= largest + 1e-9 && site->font.size >= smallest - 1e-9, qPrintable(QString::number(site->font.size)));
+        QVERIFY(!isTextCut(*site));
+        QCOMPARE(report.cuts.size(), cut ? 1 : 0);
+        if (!cut) {
+            QCOMPARE(site->lines.join(QLatin1Char(' ')), text);
+            return;
+        }
+        const Cut &c = report.cuts.first();
+        QCOMPARE(c.object, QStringLiteral("Site"));
+        QCOMPARE(c.label, QStringLiteral("pain site"));
+        QCOMPARE(c.field, QStringLiteral("db_T.T"));
+        QCOMPARE(c.held, int(text.size()));
+        QVERIFY(c.shown > 0 && c.shown < c.held);
+        QVERIFY(site->lines.last().endsWith(QChar(0x2026)));
+        // whole lines: every line but the last is a start of the text as it was broken
+        QString shown = site->lines.join(QLatin1Char(' '));
+        shown.chop(1);
+        QVERIFY2(text.startsWith(shown.trimmed()), qPrintable(shown));
+    }
+
+    // Tabs print as spaces; the note at the foot of every sheet; the PDF's text holds what the
+    // sheet shows of a cut box and nothing more.
+    void tabsNoteAndTheTextOfACutBox()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString hidden = QStringLiteral("HIDDENWORD");
+        TableSource t({QStringLiteral("T"), QStringLiteral("D")});
+        t.addRow({{QStringLiteral("T"), QStringLiteral("FIRST LINE\nSECOND LINE\n") + hidden},
+                  {QStringLiteral("D"), QStringLiteral("AKI\tSTAGE 2")}});
+        DataSources sources;
+        sources.add(QStringLiteral("db_T"), &t);
+        auto tpl = parse(j(R"({'pages': [{'paper': [100, 60], 'margins': 10, 'objects': [
+                {'type': 'text', 'name': 'Box', 'rect': [0, 0, 60, 8], 'text': '[db_T.T]'},
+                {'type': 'text', 'name': 'Tab', 'rect': [0, 20, 60, 5], 'text': '[db_T.D]'}]},
+            {'paper': [100, 60], 'margins': [10, 10, 10, 0], 'objects': [{'type': 'text', 'name': 'Two', 'rect': [0, 0, 60, 5], 'text': 'two'}]}]})"));
+        QVERIFY(tpl);
+        LayoutOptions options;
+        options.sheetNote = QStringLiteral("DRAFT - NOT POSTED");
+        const Report report = layout(*tpl, sources, options);
+        QCOMPARE(report.pages.size(), 2);
+        QCOMPARE(report.pages[0].find(QStringLiteral("Tab")).value(0)->lines, QStringList{QStringLiteral("AKI STAGE 2")});
+        for (const LaidOutPage &sheet : report.pages) {
+            const auto note = sheet.find(QStringLiteral("sheetNote"));
+            QCOMPARE(note.size(), 1);
+            QVERIFY(note[0]->rect.bottom() <= sheet.paper.height());
+            QVERIFY(note[0]->rect.top() >= 50 - 1e-6 || sheet.paper.height() - note[0]->rect.bottom() > 1);
+        }
+        const Item *box = report.pages[0].find(QStringLiteral("Box")).value(0);
+        QCOMPARE(box->lines.size(), 2);
+        QCOMPARE(report.cuts.size(), 1);
+        QCOMPARE(report.cuts[0].shown + hidden.size(), report.cuts[0].held);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.pdf"));
+        QCOMPARE(writePdf(report, path), QString());
+        const QString text = runTool(pdftotext, {path, QStringLiteral("-")});
+        QVERIFY2(text.contains(QLatin1String("FIRST LINE")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("SECOND LINE") + QChar(0x2026)) || text.contains(QStringLiteral("SECOND") + QChar(0x2026)),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(hidden), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("AKI STAGE 2")), qPrintable(text));
+        QCOMPARE(text.count(QLatin1String("DRAFT - NOT POSTED")), 2);
     }
 
     void invisiblePagesPrintNothing()
