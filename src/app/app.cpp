@@ -132,8 +132,9 @@ void App::wireSummaryWindow(Prompter &prompter)
     // Printing: the report window prepares the chosen document and the preview shows it.
     Tf_Report *reportWindow = w.f_Report;
     m_print = std::make_unique<PrintAction>(*dm, *reportWindow, prompter);
-    m_print->preview = [&rfa](const report::Report &laidOut, const QString &title) {
+    m_print->preview = [&rfa](const report::Report &laidOut, const QString &title, const QString &fileName) {
         report::ReportPreview preview(laidOut, title, &rfa);
+        preview.setPdfFileName(fileName);
         preview.exec();
     };
     // The companion documents: pages 6 to 10, their store steps, and what printing them needs.

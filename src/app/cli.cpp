@@ -91,6 +91,9 @@ struct Options {
                                   QStringLiteral("FROM")};
     QCommandLineOption dir{QStringLiteral("dir"), QStringLiteral("With --export: the folder to write into."),
                            QStringLiteral("DIR")};
+    QCommandLineOption strict{QStringLiteral("strict"),
+                              QStringLiteral("With --print or --export: an entry that does not fit its box on the form "
+                                             "is an error (exit code 3); no file is kept for that document.")};
     QCommandLineOption dumpSql{QStringLiteral("dump-sql"),
                                QStringLiteral("Print every statement the program sends, in a database's dialect "
                                               "(mssql, sqlite, ...)."),
@@ -103,7 +106,8 @@ struct Options {
     void addTo(QCommandLineParser &p) const
     {
         for (const QCommandLineOption *o : {&help, &version, &printSchema, &createDemoDb, &scale, &print,
-                                            &admission, &pdf, &exportDoc, &discharged, &dir, &dumpSql, &checkDatabase})
+                                            &admission, &pdf, &exportDoc, &discharged, &dir, &strict, &dumpSql,
+                                            &checkDatabase})
             p.addOption(*o);
     }
 };
@@ -184,7 +188,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     // Options that belong to a mode are refused without it.
     auto stray = [&](std::initializer_list<const QCommandLineOption *> allowed) -> QString {
-        for (const QCommandLineOption *opt : {&o.scale, &o.admission, &o.pdf, &o.discharged, &o.dir}) {
+        for (const QCommandLineOption *opt : {&o.scale, &o.admission, &o.pdf, &o.discharged, &o.dir, &o.strict}) {
             if (!p.isSet(*opt))
                 continue;
             bool ok = false;
@@ -241,8 +245,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         return c;
     }
     if (p.isSet(o.print)) {
-        if (const QString e = stray({&o.admission, &o.pdf}); !e.isEmpty())
+        if (const QString e = stray({&o.admission, &o.pdf, &o.strict}); !e.isEmpty())
             return usage(e);
+        c.strict = p.isSet(o.strict);
         if (!noPositional(0))
             return usage(QStringLiteral("Unexpected argument: %1").arg(positional.first()));
         c.mode = Print;
@@ -261,8 +266,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         return c;
     }
     if (p.isSet(o.exportDoc)) {
-        if (const QString e = stray({&o.discharged, &o.dir}); !e.isEmpty())
+        if (const QString e = stray({&o.discharged, &o.dir, &o.strict}); !e.isEmpty())
             return usage(e);
+        c.strict = p.isSet(o.strict);
         c.mode = Export;
         c.document = p.value(o.exportDoc).toLower();
         if (c.document != QLatin1String("cf4"))
@@ -389,10 +395,15 @@ int printDocument(const CommandLine &c, const StartupPaths &paths)
     Headless h;
     if (!h.connect(paths))
         return 1;
-    const Result r = writeDocumentPdf(h.dm, h.report, doc->number, c.admission, target.absoluteFilePath());
+    QStringList cuts;
+    const Result r = writeDocumentPdf(h.dm, h.report, doc->number, c.admission, target.absoluteFilePath(), &cuts,
+                                      c.strict);
+    QTextStream err(stderr);
+    for (const QString &cut : std::as_const(cuts))
+        err << "cut: " << cut << '\n';
     if (!r) {
         fail(r.message());
-        return 1;
+        return c.strict && !cuts.isEmpty() ? 3 : 1;
     }
     QTextStream(stderr) << "kiv: wrote " << QDir::toNativeSeparators(target.absoluteFilePath()) << '\n';
     return 0;
@@ -410,21 +421,26 @@ int exportDocuments(const CommandLine &c, const StartupPaths &paths)
     if (!h.connect(paths))
         return 1;
     QTextStream err(stderr);
-    int written = 0;
+    int written = 0, withCuts = 0;
     const Result r = exportPostedCf4s(
         h.dm, h.report, c.from, c.to, dir.absoluteFilePath(),
         [&err](int done, int count, const ExportItem &item) {
             err << "[" << (done + 1) << "/" << count << "] " << item.fileName << '\n';
             err.flush();
         },
-        &written);
+        &written,
+        [&err](const ExportItem &item, const QStringList &cuts) {
+            for (const QString &cut : cuts)
+                err << "cut: " << item.fileName << ": " << cut << '\n';
+        },
+        &withCuts, c.strict);
     if (!r) {
         fail(r.message());
         err << "kiv: " << written << " CF4 file(s) were written before the failure.\n";
-        return 1;
+        return c.strict && withCuts > 0 ? 3 : 1;
     }
     err << "kiv: exported " << written << " CF4 file(s) to " << QDir::toNativeSeparators(dir.absoluteFilePath())
-        << '\n';
+        << "; " << withCuts << " of them with entries cut to fit their boxes\n";
     return 0;
 }
 

@@ -29,6 +29,7 @@ struct CommandLine {
     QString document;     // Print, Export
     qint64 admission = 0; // Print
     QDate from, to;       // Export
+    bool strict = false;  // Print, Export: a text cut to fit its box is an error (exit 3, no file)
 
     static CommandLine parse(const QStringList &arguments);
     static QString helpText();

@@ -25,12 +25,11 @@ Result dischargeSummary(DataModule &dm, report::Template &t, const std::function
     const Dataset &ds = dm.ds(QStringLiteral("qry_DisSum"));
     const QString text = ds.isOpen() && ds.currentRow() >= 0 ? ds.asString(QStringLiteral("COURSEINTHEWARD")) : QString();
     course->text = report::literalText(text);
-    label->text = QStringLiteral("Page 1 of 1");
+    label->text = QStringLiteral("Page [PAGE] of [PAGES]");
     const int lines = displayedLines ? displayedLines(text)
                                      : companion::displayedLineCount(text, QApplication::font());
     if (lines > companion::CourseLinesOnPageOne) {
         course->text = seePageTwoText();
-        label->text = QStringLiteral("Page 1 of 2");
         if (t.pageCount() > 1)
             t.setPageVisible(1, true);
     }

@@ -13,9 +13,9 @@ namespace report { class Template; }
 // The print preparations of the companion documents.
 namespace companionprint {
 
-// The discharge summary's paging: the course in the ward prints on page 1 ("MEMO16", with
-// "Page 1 of 1" in "MEMO24") while its editor shows at most four lines; a longer one prints
-// "(see page 2)" there, "Page 1 of 2", and the whole text on page 2. `displayedLines` counts the
+// The discharge summary's paging: the course in the ward prints on page 1 ("MEMO16") while its
+// editor shows at most four lines; a longer one prints "(see page 2)" there and the whole text from
+// page 2 on, over as many sheets as it needs. "MEMO24" gives the true "Page n of N". `displayedLines` counts the
 // lines the course-in-the-ward editor shows for a text.
 Result dischargeSummary(DataModule &dm, report::Template &t, const std::function<int(const QString &)> &displayedLines);
 // The medical abstract's seven print rows (tb_MedAbs).

@@ -121,13 +121,15 @@ report::LayoutOptions Tf_Report::layoutOptions() const
     return options;
 }
 
-Result Tf_Report::prepare(const QString &templateName, report::Report *out)
+Result Tf_Report::prepare(const QString &templateName, report::Report *out, const QString &sheetNote)
 {
     QString error;
     report::Template *t = templ(templateName, &error);
     if (!t)
         return Result::failure(error);
-    *out = report::layout(*t, m_sources, layoutOptions());
+    report::LayoutOptions options = layoutOptions();
+    options.sheetNote = sheetNote;
+    *out = report::layout(*t, m_sources, options);
     if (out->pages.isEmpty())
         return Result::failure(QStringLiteral("The document %1 has no page to print.").arg(templateName));
     return Result::success();

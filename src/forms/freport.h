@@ -51,8 +51,9 @@ public:
     // the program's drawing; empty when there is neither.
     QString resolveImage(const QString &name) const;
 
-    // Lays a template out over the current rows of its data sets.
-    Result prepare(const QString &templateName, report::Report *out);
+    // Lays a template out over the current rows of its data sets; `sheetNote` (when set) stands at
+    // the foot of every sheet.
+    Result prepare(const QString &templateName, report::Report *out, const QString &sheetNote = {});
 
     Dataset &brw_refLetter() { return *m_refLetter; }
     Dataset &tb_refForm() { return *m_refForm; }

@@ -8,9 +8,11 @@
 #include "medicinerecord.h"
 #include "prompter.h"
 #include "referral.h"
+#include "sectionchecks.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace kiv {
@@ -60,6 +62,14 @@ const PrintDocument *printDocumentByKey(const QString &key)
         if (key.compare(QLatin1String(d.key), Qt::CaseInsensitive) == 0)
             return &d;
     return nullptr;
+}
+
+QString printDocumentHeading(const PrintDocument &doc)
+{
+    QString heading = QLatin1String(doc.title);
+    if (!heading.isEmpty())
+        heading[0] = heading.at(0).toUpper();
+    return heading;
 }
 
 QStringList printDocumentKeys()
@@ -138,11 +148,80 @@ Result DocumentPrinter::prepare(int document, qint64 refid, report::Report *out)
     default:
         break;
     }
+    const Dataset &rfa = m_dm.ds(QStringLiteral("qry_RFA"));
+    const bool draft = !(rfa.isOpen() && rfa.currentRow() >= 0 && summaryPosted(rfa));
     if (r)
-        r = m_report.prepare(QLatin1String(doc->templateName), out);
+        r = m_report.prepare(QLatin1String(doc->templateName), out, draft ? draftNoteText() : QString());
     if (!r)
         return Result::failure(failureText(*doc, r.message()));
     return r;
+}
+
+QString DocumentPrinter::draftNoteText()
+{
+    return QStringLiteral("DRAFT \u2014 NOT POSTED");
+}
+
+namespace {
+
+// The admission's name: from its patient header (brw_Patient), else its row of the patient list.
+std::pair<QString, QString> patientName(DataModule &dm, qint64 refid)
+{
+    for (const char *name : {"brw_Patient", "brw_IpdList"}) {
+        const Dataset &ds = dm.ds(QLatin1String(name));
+        if (!ds.isOpen())
+            continue;
+        int row = ds.currentRow();
+        if (row < 0 || ds.rowValue(row, QStringLiteral("ID")).toLongLong() != refid)
+            row = ds.find({QStringLiteral("ID")}, {refid});
+        if (row >= 0)
+            return {ds.rowValue(row, QStringLiteral("LASTNAME")).toString().trimmed(),
+                    ds.rowValue(row, QStringLiteral("FIRSTNAME")).toString().trimmed()};
+    }
+    return {};
+}
+
+} // namespace
+
+QString DocumentPrinter::documentTitle(DataModule &dm, const PrintDocument &doc, qint64 refid)
+{
+    const auto [lastName, firstName] = patientName(dm, refid);
+    const QString last = lastName.toUpper();
+    const QString first = firstName.toUpper();
+    QStringList parts{printDocumentHeading(doc)};
+    if (!last.isEmpty() || !first.isEmpty())
+        parts << (first.isEmpty() ? last : last.isEmpty() ? first : last + QStringLiteral(", ") + first);
+    parts << QStringLiteral("record %1").arg(refid);
+    return parts.join(QStringLiteral(" \u2014 "));
+}
+
+QString DocumentPrinter::documentFileName(DataModule &dm, const PrintDocument &doc, qint64 refid)
+{
+    const auto [last, first] = patientName(dm, refid);
+    return exportFileName(QLatin1String(doc.key), refid, last, first);
+}
+
+QStringList DocumentPrinter::cutLines(const PrintDocument &doc, const report::Report &laidOut)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QStringList lines;
+    const QString heading = doc.number == 1 || doc.number == 6 ? QLatin1String(doc.title) : printDocumentHeading(doc);
+    for (const report::Cut &cut : laidOut.cuts) {
+        QString what = cut.label;
+        if (what.isEmpty())
+            what = cut.field.isEmpty() ? cut.object : cut.field.section(QLatin1Char('.'), -1).toLower();
+        lines << QStringLiteral("%1 %2 \u2014 %3 of %4 characters shown")
+                     .arg(heading, what, english.toString(cut.shown), english.toString(cut.held));
+    }
+    return lines;
+}
+
+QString DocumentPrinter::cutsWarning(const QStringList &lines)
+{
+    return QStringLiteral("These entries do not fit their boxes on the printed form, even in smaller type, and "
+                          "print shortened (the full text stays saved):\n\n%1\n\nShorten them if the printed form "
+                          "must show them whole.")
+        .arg(QStringLiteral("- ") + lines.join(QStringLiteral("\n- ")));
 }
 
 // ---------------------------------------------------------------- PrintAction
@@ -169,20 +248,22 @@ void PrintAction::print(int document, qint64 refid)
         m_prompter.error(r.message());
         return;
     }
-    if (document == 6) {
-        // Values cut at the edge of their boxes are told before the preview (they stay stored whole).
-        const QStringList cut = Cf3Print::cutFields(laidOut);
-        if (!cut.isEmpty())
-            m_prompter.warning(Cf3Print::cutFieldsWarning(cut));
-    }
+    // Everything cut to fit its box is told before the preview (it stays stored whole); the referral
+    // form names the diagnoses that do not fit its diagnosis block.
+    QStringList told;
+    const QStringList cut = DocumentPrinter::cutLines(*doc, laidOut);
+    if (!cut.isEmpty())
+        told << DocumentPrinter::cutsWarning(cut);
     if (document == 7) {
-        // Diagnoses that do not fit the form's diagnosis block are named before the preview.
-        const QStringList cut = referral::cutDiagnoses(laidOut);
-        if (!cut.isEmpty())
-            m_prompter.warning(referral::cutDiagnosesWarning(cut));
+        const QStringList diagnoses = referral::cutDiagnoses(laidOut);
+        if (!diagnoses.isEmpty())
+            told << referral::cutDiagnosesWarning(diagnoses);
     }
+    if (!told.isEmpty())
+        m_prompter.warning(told.join(QStringLiteral("\n\n")));
     if (preview)
-        preview(laidOut, QLatin1String(doc->templateName));
+        preview(laidOut, DocumentPrinter::documentTitle(m_dm, *doc, refid),
+                DocumentPrinter::documentFileName(m_dm, *doc, refid));
 }
 
 // ---------------------------------------------------------------- headless
@@ -270,7 +351,8 @@ Result postedDischarges(DataModule &dm, const QDate &from, const QDate &to, QLis
     return Result::success();
 }
 
-Result writeDocumentPdf(DataModule &dm, Tf_Report &report, int document, qint64 id, const QString &path)
+Result writeDocumentPdf(DataModule &dm, Tf_Report &report, int document, qint64 id, const QString &path,
+                        QStringList *cuts, bool strict)
 {
     const PrintDocument *doc = printDocumentByNumber(document);
     if (!doc)
@@ -284,7 +366,17 @@ Result writeDocumentPdf(DataModule &dm, Tf_Report &report, int document, qint64 
     r = DocumentPrinter(dm, report).prepare(document, id, &laidOut);
     if (!r)
         return r;
-    const QString error = report::writePdf(laidOut, path, QLatin1String(doc->templateName));
+    const QStringList cut = DocumentPrinter::cutLines(*doc, laidOut);
+    QStringList diagnoses;
+    if (document == 7)
+        for (const QString &d : referral::cutDiagnoses(laidOut))
+            diagnoses << QStringLiteral("Referral form diagnosis \"%1\" does not fit the diagnosis block").arg(d);
+    if (cuts)
+        *cuts = cut + diagnoses;
+    if (strict && !(cut.isEmpty() && diagnoses.isEmpty()))
+        return Result::failure(QStringLiteral("The %1 has entries that do not fit their boxes; no file was written.")
+                                   .arg(QLatin1String(doc->title)));
+    const QString error = report::writePdf(laidOut, path, DocumentPrinter::documentTitle(dm, *doc, id));
     if (!error.isEmpty())
         return Result::failure(error);
     return Result::success();
@@ -292,9 +384,12 @@ Result writeDocumentPdf(DataModule &dm, Tf_Report &report, int document, qint64 
 
 Result exportPostedCf4s(DataModule &dm, Tf_Report &report, const QDate &from, const QDate &to,
                         const QString &folder, const std::function<void(int, int, const ExportItem &)> &progress,
-                        int *written)
+                        int *written, const std::function<void(const ExportItem &, const QStringList &)> &cuts,
+                        int *withCuts, bool strict)
 {
     *written = 0;
+    if (withCuts)
+        *withCuts = 0;
     const QFileInfo dir(folder);
     if (!dir.isDir() || !dir.isWritable())
         return Result::failure(QStringLiteral("The folder %1 does not exist or cannot be written to.")
@@ -309,7 +404,14 @@ Result exportPostedCf4s(DataModule &dm, Tf_Report &report, const QDate &from, co
         const ExportItem &item = items[i];
         if (progress)
             progress(i, items.size(), item);
-        r = writeDocumentPdf(dm, report, 1, item.id, QDir(folder).filePath(item.fileName));
+        QStringList cut;
+        r = writeDocumentPdf(dm, report, 1, item.id, QDir(folder).filePath(item.fileName), &cut, strict);
+        if (!cut.isEmpty()) {
+            if (cuts)
+                cuts(item, cut);
+            if (withCuts)
+                ++*withCuts;
+        }
         if (!r)
             return Result::failure(
                 QStringLiteral("Admission %1 (%2): %3").arg(item.id).arg(item.patient, r.message()));

@@ -394,7 +394,8 @@ BandInstance Engine::buildBand(const CompiledBand &cb, const Context &ctx) const
         item.row = ctx.bandSource ? ctx.row : -1;
         if (co.obj->kind == ObjectKind::Text && co.obj->stretch != Stretch::Fixed) {
             inst.height = qMax(inst.height, item.rect.bottom());
-            inst.grows = inst.grows || !item.lines.isEmpty();
+            item.grows = !item.lines.isEmpty();
+            inst.grows = inst.grows || item.grows;
         }
         inst.items.append(std::move(item));
     }
@@ -574,7 +575,11 @@ double splitPoint(const BandInstance &band, double room)
             }
         }
     }
-    return h > kEpsilon ? h : 0;
+    // a first part must hold a line of the growing text, not only captions above it
+    const bool someLine = std::any_of(band.items.cbegin(), band.items.cend(), [&](const Item &item) {
+        return item.grows && linesAbove(item, fontEntry(item.font), h) > 0;
+    });
+    return h > kEpsilon && someLine ? h : 0;
 }
 
 // The lines [from, to) of a shaped text, sharing its shaped paragraphs.
@@ -666,6 +671,8 @@ public:
         for (const BandInstance &f : footers)
             footerHeight += f.height;
         m_bottom = area.bottom() - footerHeight;
+        if (note && note->rect.top() < m_bottom) // a note in the printable area takes its room from the bands
+            m_bottom = note->rect.top();
     }
 
     LaidOutPage &newSheet()

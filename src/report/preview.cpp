@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPageSize>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -285,6 +286,12 @@ void ReportPreview::printReport()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_title.isEmpty() ? windowTitle() : m_title);
+    // the dialog starts with the document's own paper and orientation
+    const QSizeF paper = m_report.pages.first().paper;
+    const bool landscape = paper.width() > paper.height();
+    printer.setPageSize(QPageSize(landscape ? paper.transposed() : paper, QPageSize::Millimeter, QString(),
+                                  QPageSize::FuzzyOrientationMatch));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFromTo(1, pageCount());
     bool accepted = false;
     if (m_printerSetup) {
@@ -312,7 +319,7 @@ void ReportPreview::savePdf()
     if (pageCount() == 0)
         return;
     const QString folder = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
-    const QString suggested = QDir(folder).filePath(fileNameFor(m_title));
+    const QString suggested = QDir(folder).filePath(m_fileName.isEmpty() ? fileNameFor(m_title) : m_fileName);
     QString path;
     if (m_pathChooser) {
         path = m_pathChooser(this, suggested);

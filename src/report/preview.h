@@ -41,6 +41,9 @@ public:
     void setPrinterSetup(PrinterSetup setup);
     void setErrorReporter(ErrorReporter reporter);
 
+    // The file name "Save as PDF…" proposes (default: from the title).
+    void setPdfFileName(const QString &fileName) { m_fileName = fileName; }
+
     void printReport();
     void savePdf();
 
@@ -53,6 +56,7 @@ private:
 
     Report m_report;
     QString m_title;
+    QString m_fileName;
     int m_page = 0;
     double m_zoom = 1.0;
     QString m_lastFolder;

@@ -189,6 +189,7 @@ struct Item {
     QList<double> lineWidths; // per line: its width as layout measured it, mm (for callers; the
                               // paint routine measures lines changed after layout itself)
     bool wrap = false;     // the lines are broken at the box's width
+    bool grows = false;    // a growing text of a band (a band breaks only between lines of such texts)
     bool numbered = false; // holds [PAGE] or [PAGES] (their values are set once all sheets are laid out)
     // A text cut to fit its box (see Cut): characters shown of those held; -1 when not cut.
     int shownChars = -1;

@@ -209,7 +209,7 @@ private slots:
         QVERIFY(cf3().setValue("BP_4", "120/80 MMHG SITTING"));
         QList<report::Report> previews;
         PrintAction action(dm(), *rep, *prompter);
-        action.preview = [&](const report::Report &r, const QString &) {
+        action.preview = [&](const report::Report &r, const QString &, const QString &) {
             // the warning came before the preview
             QCOMPARE(prompter->log().size(), 1);
             previews << r;

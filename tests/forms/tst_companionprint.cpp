@@ -133,44 +133,66 @@ private slots:
             QVERIFY(companion::displayedLineCount(text, font, companion::CourseEditorTextWidth / 2) > n);
     }
 
-    // Four displayed lines print on page 1 ("Page 1 of 1"); five print "(see page 2)" there and
-    // the whole text on page 2 ("Page 1 of 2").
+    // Four displayed lines print on page 1; five print "(see page 2)" there and the whole text from
+    // page 2 on, over as many sheets as it takes (an ordinary stay's forty orders take three), every
+    // sheet with the true "Page n of N" and each sheet after the second with the patient's name.
     void dischargeSummaryPaging_data()
     {
         QTest::addColumn<QString>("course");
-        QTest::addColumn<bool>("secondPage");
-        QTest::newRow("four lines") << "11/03/2026 - \r\nADMIT\r\n11/04/2026 - \r\nCBC\r\n" << false;
-        QTest::newRow("five lines") << "11/03/2026 - \r\nADMIT\r\n11/04/2026 - \r\nCBC\r\nMAY GO HOME" << true;
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("four lines") << "11/03/2026 - \r\nADMIT\r\n11/04/2026 - \r\nCBC\r\n" << 1;
+        QTest::newRow("five lines") << "11/03/2026 - \r\nADMIT\r\n11/04/2026 - \r\nCBC\r\nMAY GO HOME" << 2;
+        QString forty;
+        for (int i = 1; i <= 40; ++i)
+            forty += QStringLiteral("11/%1/2026 - \r\nORDER NUMBER %2: CBC, URINALYSIS, IVF D5LR 1L X 8 HOURS\r\n")
+                         .arg(3 + i / 10, 2, 10, QLatin1Char('0'))
+                         .arg(i);
+        QTest::newRow("forty orders") << forty + "MAY GO HOME" << 3;
     }
     void dischargeSummaryPaging()
     {
         QFETCH(QString, course);
-        QFETCH(bool, secondPage);
+        QFETCH(int, sheets);
         QVERIFY(t->exec("UPDATE HIS_PHICDISCHARGESUMMARY SET COURSEINTHEWARD = ? WHERE HOSPRECID = ?", {course, adm}));
         const QFont font(QStringLiteral("DejaVu Sans"), 9);
         const report::Report r = print(2, [&](const QString &text) { return companion::displayedLineCount(text, font); });
-        QCOMPARE(r.pages.size(), secondPage ? 2 : 1);
+        QCOMPARE(r.pages.size(), sheets);
         const report::Item *memo16 = named(r.pages[0], QStringLiteral("MEMO16"));
         const report::Item *memo24 = named(r.pages[0], QStringLiteral("MEMO24"));
         QVERIFY(memo16 && memo24);
-        QCOMPARE(memo24->text, secondPage ? QStringLiteral("Page 1 of 2") : QStringLiteral("Page 1 of 1"));
-        if (!secondPage) {
+        QCOMPARE(memo24->lines, QStringList{QStringLiteral("Page 1 of %1").arg(sheets)});
+        if (sheets == 1) {
             QCOMPARE(QString(memo16->text).replace(QLatin1Char('\r'), QString()), QString(course).remove(QLatin1Char('\r')));
             return;
         }
         QCOMPARE(memo16->text, companionprint::seePageTwoText());
         QCOMPARE(r.pages[1].templatePage, 1);
-        const report::Item *full = named(r.pages[1], QStringLiteral("memoCourse"));
-        QVERIFY(full);
-        QCOMPARE(full->text, QString(course).remove(QLatin1Char('\r'))); // CR LF prints as one break
-        QVERIFY(full->underlines);
-        QVERIFY(named(r.pages[1], QStringLiteral("lblPage2")));
-        QCOMPARE(named(r.pages[1], QStringLiteral("memoPatName"))->text, QStringLiteral("DELA CRUZ, MARIA SANTOS"));
+        QStringList printed;
+        for (int i = 1; i < sheets; ++i) {
+            const report::Item *part = named(r.pages[i], QStringLiteral("memoCourse"));
+            QVERIFY(part);
+            QVERIFY(part->underlines);
+            printed += part->lines;
+            QCOMPARE(named(r.pages[i], QStringLiteral("lblPage2"))->lines,
+                     QStringList{QStringLiteral("Page %1 of %2").arg(i + 1).arg(sheets)});
+            const report::Item *name = named(r.pages[i], i == 1 ? QStringLiteral("memoPatName") : QStringLiteral("memoRunningName"));
+            QVERIFY(name);
+            QCOMPARE(name->text, QStringLiteral("DELA CRUZ, MARIA SANTOS"));
+        }
+        // every line of the course, the last ones included, once
+        QStringList expected = QString(course).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        for (QString &line : expected)
+            line = line.trimmed();
+        for (QString &line : printed)
+            line = line.trimmed();
+        QCOMPARE(printed.join(QLatin1Char(' ')).simplified(), expected.join(QLatin1Char(' ')).simplified());
+        QVERIFY(r.cuts.isEmpty());
         // Printed again with a short course: page 2 is gone, the page texts set anew.
         QVERIFY(t->exec("UPDATE HIS_PHICDISCHARGESUMMARY SET COURSEINTHEWARD = 'SHORT' WHERE HOSPRECID = ?", {adm}));
         const report::Report again = print(2, [&](const QString &text) { return companion::displayedLineCount(text, font); });
         QCOMPARE(again.pages.size(), 1);
         QCOMPARE(named(again.pages[0], QStringLiteral("MEMO16"))->text, QStringLiteral("SHORT"));
+        QCOMPARE(named(again.pages[0], QStringLiteral("MEMO24"))->lines, QStringList{QStringLiteral("Page 1 of 1")});
     }
 
     // A course in the ward with brackets prints as it stands.

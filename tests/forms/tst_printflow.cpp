@@ -28,6 +28,7 @@ class TestPrintFlow : public QObject {
     std::unique_ptr<Tf_RFA> form;
     QList<report::Report> previews;
     QStringList titles;
+    QStringList fileNames;
     qint64 me = 0, adm = 0;
 
     DataModule &dm() { return t->dm(); }
@@ -73,9 +74,11 @@ private slots:
         print = std::make_unique<PrintAction>(dm(), *reportWindow, *prompter);
         previews.clear();
         titles.clear();
-        print->preview = [this](const report::Report &r, const QString &title) {
+        fileNames.clear();
+        print->preview = [this](const report::Report &r, const QString &title, const QString &fileName) {
             previews << r;
             titles << title;
+            fileNames << fileName;
         };
         form = std::make_unique<Tf_RFA>(dm(), *session, *prompter);
         form->currentUser = [this] { return SummaryUser{me, QStringLiteral("DR ME"), false}; };
@@ -101,7 +104,9 @@ private slots:
         QCOMPARE(form->cxButton8->text(), QStringLiteral("Print CF4"));
         QTest::mouseClick(form->cxButton8, Qt::LeftButton);
         QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->texts().join('\n')));
-        QCOMPARE(titles, QStringList{"frp_CF4"});
+        // named for the document and the patient, as the batch export names the file
+        QCOMPARE(titles, QStringList{QStringLiteral("CF4 \u2014 VILLANUEVA, CARMEN \u2014 record %1").arg(adm)});
+        QCOMPARE(fileNames, QStringList{QStringLiteral("CF4-%1-VILLANUEVA-CARMEN.pdf").arg(adm)});
         QCOMPARE(previews.first().pages.size(), 2);
         QVERIFY(contains(previews.first(), "NORTHERN GENERAL HOSPITAL"));
         QVERIFY(contains(previews.first(), "STORED HISTORY"));
@@ -151,6 +156,11 @@ private slots:
         QVERIFY(prompter->last().contains("doctor's orders"));
     }
 
+    QString named(const QString &document) const
+    {
+        return QStringLiteral("%1 \u2014 VILLANUEVA, CARMEN \u2014 record %2").arg(document).arg(adm);
+    }
+
     // Every document sets its caption and prints on its own template.
     void documentsNotYetPrintable()
     {
@@ -161,10 +171,10 @@ private slots:
             QString templateName;
         };
         const QList<Choice> choices = {
-            {[this] { form->cxButton16Click(); }, "Print Discharge Summary", "frp_DS"},
-            {[this] { form->cxButton17Click(); }, "Print Medical Abstract", "frp_MedAbs"},
-            {[this] { form->cxButton18Click(); }, "Print PCR", "frp_PCR"},
-            {[this] { form->cxButton19Click(); }, "Print OB History && PE", "frp_OB"},
+            {[this] { form->cxButton16Click(); }, "Print Discharge Summary", "Discharge summary"},
+            {[this] { form->cxButton17Click(); }, "Print Medical Abstract", "Medical abstract"},
+            {[this] { form->cxButton18Click(); }, "Print PCR", "Patient's clinical record"},
+            {[this] { form->cxButton19Click(); }, "Print OB History && PE", "OB history and PE"},
         };
         // The companion documents print on their own templates.
         QStringList printed;
@@ -174,18 +184,18 @@ private slots:
             prompter->clear();
             QTest::mouseClick(form->cxButton8, Qt::LeftButton);
             QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->texts().join('\n')));
-            printed << c.templateName;
+            printed << named(c.templateName);
             QCOMPARE(titles, printed);
         }
         // The CF3 prints.
         form->cxButton12Click();
         QCOMPARE(form->cxButton8->text(), QStringLiteral("Print CF3"));
         QTest::mouseClick(form->cxButton8, Qt::LeftButton);
-        QCOMPARE(titles, printed << "frp_CF3");
+        QCOMPARE(titles, printed << named("CF3"));
         // Back to the CF4, it prints.
         form->cxButton15Click();
         QTest::mouseClick(form->cxButton8, Qt::LeftButton);
-        QCOMPARE(titles, printed << "frp_CF4");
+        QCOMPARE(titles, printed << named("CF4"));
     }
 };
 

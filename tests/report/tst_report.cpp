@@ -1054,7 +1054,7 @@ private slots:
     void previewPagesPrintsAndSaves()
     {
         auto tpl = parse(j(R"({'pages': [
-            {'objects': [{'type': 'text', 'rect': [0, 0, 100, 6], 'text': 'First sheet'}]},
+            {'paper': [215.9, 330.2], 'objects': [{'type': 'text', 'rect': [0, 0, 100, 6], 'text': 'First sheet'}]},
             {'objects': [{'type': 'text', 'rect': [0, 0, 100, 6], 'text': 'Second sheet'}]}]})"));
         QVERIFY(tpl);
         ReportPreview preview(layout(*tpl, DataSources()), QStringLiteral("Test report"));
@@ -1092,6 +1092,11 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.read(5) == "%PDF-");
 
+        preview.setPdfFileName(QStringLiteral("CF4-12-DELA_CRUZ-JUAN.pdf"));
+        preview.setPdfPathChooser([&](QWidget *, const QString &suggested) {
+            [&] { QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("CF4-12-DELA_CRUZ-JUAN.pdf")); }();
+            return chosen;
+        });
         chosen = dir.filePath(QStringLiteral("missing/saved.pdf"));
         action("actSavePdf")->trigger();
         QCOMPARE(errors.size(), 1);
@@ -1099,13 +1104,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(chosen));
 
         const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        QSizeF offered;
         preview.setPrinterSetup([&](QWidget *, QPrinter &printer) {
+            offered = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(printed);
             return true;
         });
         action("actPrint")->trigger();
         QCOMPARE(errors.size(), 1);
+        // the print dialog starts on the document's own paper
+        QVERIFY2(qAbs(offered.width() - 215.9) < 0.5 && qAbs(offered.height() - 330.2) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(offered.width()).arg(offered.height())));
         QFile out(printed);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.read(5) == "%PDF-");
