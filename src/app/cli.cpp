@@ -401,6 +401,7 @@ int printDocument(const CommandLine &c, const StartupPaths &paths)
     QTextStream err(stderr);
     for (const QString &cut : std::as_const(cuts))
         err << "cut: " << cut << '\n';
+    err.flush();
     if (!r) {
         fail(r.message());
         return c.strict && !cuts.isEmpty() ? 3 : 1;

@@ -149,24 +149,31 @@ bool Cf3Record::SaveCF3(bool copy, qint64 refid, qint64 userId)
         }
     }
     if (copy) {
-        const Dataset &rfa = m_dm.ds(QStringLiteral("qry_RFA"));
-        Result r = Result::success();
-        if (rfa.isOpen() && rfa.currentRow() >= 0) {
-            const QVariant lmp = rfa.value(QStringLiteral("LMP"));
-            if (!lmp.isNull() && !lmp.toString().isEmpty())
-                r = cf3.setValue(QStringLiteral("CLIN_C_LMP"), lmp);
-            for (const auto &c : kCopied)
-                if (r)
-                    r = cf3.setValue(QLatin1String(c[1]), rfa.asString(QLatin1String(c[0])));
-        }
-        if (r)
-            r = cf3.setValue(QStringLiteral("HOSPRECID"), refid);
+        const Result r = copyFromSummary(m_dm, refid);
         if (!r) {
             m_prompter.error(failureText(r.message()));
             return false;
         }
     }
     return store(refid, userId);
+}
+
+Result Cf3Record::copyFromSummary(DataModule &dm, qint64 refid)
+{
+    Dataset &cf3 = dm.ds(kCf3);
+    const Dataset &rfa = dm.ds(QStringLiteral("qry_RFA"));
+    Result r = Result::success();
+    if (rfa.isOpen() && rfa.currentRow() >= 0) {
+        const QVariant lmp = rfa.value(QStringLiteral("LMP"));
+        if (!lmp.isNull() && !lmp.toString().isEmpty())
+            r = cf3.setValue(QStringLiteral("CLIN_C_LMP"), lmp);
+        for (const auto &c : kCopied)
+            if (r)
+                r = cf3.setValue(QLatin1String(c[1]), rfa.asString(QLatin1String(c[0])));
+    }
+    if (r)
+        r = cf3.setValue(QStringLiteral("HOSPRECID"), refid);
+    return r;
 }
 
 bool Cf3Record::SaveForms(qint64 refid, qint64 userId)

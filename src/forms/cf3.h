@@ -27,6 +27,9 @@ public:
     // the page's (the LMP only when the summary has one); then the record is stored, reopened for
     // the admission and left in edit mode. True when it was stored.
     bool SaveCF3(bool copy, qint64 refid, qint64 userId);
+    // The copy SaveCF3 makes into the CF3 record being edited: the OB history and LMP of the
+    // clinical summary, and the admission. Nothing is stored.
+    static Result copyFromSummary(DataModule &dm, qint64 refid);
     // SaveForms(6): stores the record when it is being edited. True when stored (or nothing to do).
     bool SaveForms(qint64 refid, qint64 userId);
 

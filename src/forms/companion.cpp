@@ -569,24 +569,8 @@ bool CompanionDocuments::SaveToMedAbstract(bool copy)
                 drugs.first();
             }
         }
-        // The abstract follows the admission's diagnoses, whatever its page holds: from the
-        // admission's row of the patient list, else from the patient header.
-        QVariant admitting, principal;
-        bool found = false;
-        for (const char *name : {"brw_IpdList", "brw_Patient"}) {
-            const Dataset &src = m_dm.ds(QLatin1String(name));
-            const int row = src.isOpen() ? src.find({QStringLiteral("ID")}, {m_refid}) : -1;
-            if (row >= 0) {
-                admitting = src.rowValue(row, QStringLiteral("ADMITINGDIAGNOSIS"));
-                principal = src.rowValue(row, QStringLiteral("PRINCIPALDIAGNOSIS"));
-                found = true;
-                break;
-            }
-        }
-        if (found) {
-            set(QStringLiteral("IMPRESSION"), admitting.toString());
-            set(QStringLiteral("FINALDIAGNOSIS"), principal.toString());
-        }
+        if (r)
+            r = companion::fillOnChoice(m_dm, 3, m_refid);
         return r;
     });
 }
@@ -610,9 +594,32 @@ bool CompanionDocuments::SaveToPCR(bool copy)
             set(QStringLiteral("AUTOSATURATION"), text(rfa, "AUTOSATURATION"));
             set(QStringLiteral("NOI"), text(rfa, "HISTORYOFPRESENTILLNESS"));
         }
-        set(QStringLiteral("CHIEFCOMP"), text(m_dm.ds(QStringLiteral("qry_HospRec")), "CHIEFCOMPLAINT"));
+        if (r)
+            r = companion::fillOnChoice(m_dm, 4, m_refid);
         return r;
     });
+}
+
+Result companion::fillOnChoice(DataModule &dm, int document, qint64 refid)
+{
+    Dataset &ds = dm.ds(CompanionDocuments::datasetOf(document));
+    if (document == 4)
+        return ds.setValue(QStringLiteral("CHIEFCOMP"), text(dm.ds(QStringLiteral("qry_HospRec")), "CHIEFCOMPLAINT"));
+    if (document != 3)
+        return Result::success();
+    // The abstract follows the admission's diagnoses, whatever its page holds: from the
+    // admission's row of the patient list, else from the patient header.
+    for (const char *name : {"brw_IpdList", "brw_Patient"}) {
+        const Dataset &src = dm.ds(QLatin1String(name));
+        const int row = src.isOpen() ? src.find({QStringLiteral("ID")}, {refid}) : -1;
+        if (row < 0)
+            continue;
+        Result r = ds.setValue(QStringLiteral("IMPRESSION"), src.rowValue(row, QStringLiteral("ADMITINGDIAGNOSIS")).toString());
+        if (r)
+            r = ds.setValue(QStringLiteral("FINALDIAGNOSIS"), src.rowValue(row, QStringLiteral("PRINCIPALDIAGNOSIS")).toString());
+        return r;
+    }
+    return Result::success();
 }
 
 bool CompanionDocuments::SaveForms(int document)

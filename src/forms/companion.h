@@ -83,6 +83,11 @@ const QVector<AbstractRow> &abstractRows();
 // Empties tb_MedAbs and appends the seven rows from qry_MedAbs's current row.
 Result fillAbstractRows(DataModule &dm);
 
+// What choosing a document fills into its record being edited, besides any copy: the medical
+// abstract's impression and final diagnosis from the admission's diagnoses (3), the clinical
+// record's chief complaint from the hospital record (4); nothing for the others. Nothing is stored.
+Result fillOnChoice(DataModule &dm, int document, qint64 refid);
+
 } // namespace companion
 
 // The store steps. Document numbers are the clinical summary window's (`report`): 2 discharge

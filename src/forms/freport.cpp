@@ -70,6 +70,11 @@ void Tf_Report::addSource(const QString &name, const Dataset &ds, const QStringL
     m_sources.add(name, m_ownedSources.back().get());
 }
 
+void Tf_Report::printLetterFrom(const Dataset &record)
+{
+    addSource(QStringLiteral("db_refLetter"), record);
+}
+
 Result Tf_Report::openConnection(const ConnectionSettings &settings)
 {
     m_refLetter->close();

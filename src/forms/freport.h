@@ -56,6 +56,9 @@ public:
     Result prepare(const QString &templateName, report::Report *out, const QString &sheetNote = {});
 
     Dataset &brw_refLetter() { return *m_refLetter; }
+    // The referral letter prints from `record` (a letter composed but not stored) instead of the
+    // stored letter of brw_refLetter.
+    void printLetterFrom(const Dataset &record);
     Dataset &tb_refForm() { return *m_refForm; }
     Dataset &tb_medicine() { return *m_medicine; }
     // Empties tb_medicine and gives it one row in edit mode (as the clinical summary window does

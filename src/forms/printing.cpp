@@ -1,6 +1,8 @@
 #include "printing.h"
 
+#include "cf3.h"
 #include "cf3print.h"
+#include "companion.h"
 #include "cf4print.h"
 #include "companionprint.h"
 #include "datamodule.h"
@@ -351,6 +353,89 @@ Result postedDischarges(DataModule &dm, const QDate &from, const QDate &to, QLis
     return Result::success();
 }
 
+namespace {
+
+// Messages of a step run without a window, kept to be told as the step's failure.
+class CollectingPrompter : public Prompter {
+public:
+    QStringList errors;
+    void information(const QString &) override {}
+    void warning(const QString &text) override { errors << text; }
+    void error(const QString &text) override { errors << text; }
+    bool confirm(const QString &) override { return false; }
+    int confirmCancel(const QString &) override { return -1; }
+    void sectionWarning(const QString &title, const QString &text) override { errors << title + QStringLiteral(": ") + text; }
+};
+
+Result editRecord(Dataset &ds)
+{
+    if (ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert)
+        return Result::success();
+    if (ds.isEmpty())
+        return ds.append();
+    ds.first();
+    return ds.edit();
+}
+
+// Without the window, a document is composed as choosing it in the clinical summary window
+// composes it, stored or not: the medical abstract's diagnoses, the clinical record's chief
+// complaint, the CF3's copy of the OB history, the referral form's and letter's hospital and
+// patient details. Nothing is stored.
+Result composeAsChosen(DataModule &dm, Tf_Report &report, int document, qint64 id)
+{
+    Result r = Result::success();
+    switch (document) {
+    case 3:
+    case 4: {
+        Dataset &ds = dm.ds(CompanionDocuments::datasetOf(document));
+        r = editRecord(ds);
+        if (r)
+            r = companion::fillOnChoice(dm, document, id);
+        if (r)
+            r = ds.post();
+        return r;
+    }
+    case 6: {
+        Dataset &cf3 = dm.ds(QStringLiteral("qry_CF3"));
+        const bool isNew = cf3.isEmpty();
+        r = editRecord(cf3);
+        if (r && isNew)
+            r = cf3.setValue(QStringLiteral("DEVORIENTATION"), QStringLiteral("N"));
+        if (r)
+            r = Cf3Record::copyFromSummary(dm, id);
+        if (r)
+            r = cf3.post();
+        return r;
+    }
+    case 7:
+    case 8: {
+        CollectingPrompter prompter;
+        Referrals referrals(dm, prompter);
+        referrals.currentAdmission = [id] { return id; };
+        r = referrals.REFERRALUI();
+        if (!r)
+            return r;
+        if (document == 7)
+            referrals.fillForm();
+        else
+            referrals.fillLetter();
+        if (!prompter.errors.isEmpty())
+            return Result::failure(prompter.errors.join(QLatin1Char(' ')));
+        if (document == 8) {
+            Dataset &letter = dm.ds(QStringLiteral("qry_refLetter"));
+            r = letter.post();
+            if (r)
+                report.printLetterFrom(letter);
+        }
+        return r;
+    }
+    default:
+        return r;
+    }
+}
+
+} // namespace
+
 Result writeDocumentPdf(DataModule &dm, Tf_Report &report, int document, qint64 id, const QString &path,
                         QStringList *cuts, bool strict)
 {
@@ -360,6 +445,8 @@ Result writeDocumentPdf(DataModule &dm, Tf_Report &report, int document, qint64 
     if (!doc->available)
         return Result::failure(DocumentPrinter::notAvailableText(*doc));
     Result r = loadAdmissionForPrint(dm, id);
+    if (r)
+        r = composeAsChosen(dm, report, document, id);
     if (!r)
         return r;
     report::Report laidOut;

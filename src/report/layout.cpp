@@ -903,8 +903,8 @@ void Engine::finish(Report *report)
                 item.shaped.reset();
                 m_lines.breakLines(&item, fontEntry(item.font), item.wrap);
             }
-            if (item.shownChars < 0)
-                continue;
+            if (item.shownChars < 0 || item.field.isEmpty())
+                continue; // fixed captions are the template's own: only entries are told
             Cut cut{i, item.objectName, item.label, item.field, item.shownChars, item.heldChars};
             const bool again = std::any_of(report->cuts.cbegin(), report->cuts.cend(), [&](const Cut &c) {
                 return c.object == cut.object && c.field == cut.field && c.shown == cut.shown && c.held == cut.held;

@@ -234,7 +234,7 @@ struct Cut {
 
 struct Report {
     QList<LaidOutPage> pages;
-    QList<Cut> cuts;     // in sheet order
+    QList<Cut> cuts;     // in sheet order; texts that show a field only (fixed captions are cut silently)
 };
 
 Report layout(const Template &tpl, const DataSources &sources, const LayoutOptions &options = {});

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kiv;
@@ -236,6 +237,61 @@ private slots:
             QVERIFY2(text.contains(e), qPrintable(e));
         QVERIFY(!text.contains(QStringLiteral("REMOVED ONE")));
         QCOMPARE(text.count(QLatin1Char('\f')), 1); // one page
+    }
+
+    // A text cut to fit its box is told on one line each and the PDF is still written; with
+    // --strict it is an error: exit 3 and no file.
+    void cutsAreToldAndStrictRefuses_data()
+    {
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("told") << false;
+        QTest::newRow("strict") << true;
+    }
+    void cutsAreToldAndStrictRefuses()
+    {
+        QFETCH(bool, strict);
+        QVERIFY(t->exec("UPDATE HIS_PHICCF4 SET PAIN = 'Y', PAIN_SITE = ? WHERE HOSPITALRECORDID = ?",
+                        {QStringLiteral("RIGHT UPPER QUADRANT, EPIGASTRIC AREA AND THE RIGHT FLANK"), posted}));
+        const QString pdf = path(QStringLiteral("cf4.pdf"));
+        QStringList args{"--print", "cf4", "--admission", QString::number(posted), "--pdf", pdf};
+        if (strict)
+            args << "--strict";
+        const Run r = kiv(args);
+        QCOMPARE(r.exitCode, strict ? 3 : 0);
+        static const QRegularExpression line(QStringLiteral("^cut: CF4 III\\.4 pain site \\x{2014} (\\d+) of 57 characters shown$"),
+                                             QRegularExpression::MultilineOption);
+        const auto m = line.match(r.err);
+        QVERIFY2(m.hasMatch(), qPrintable(r.err));
+        QVERIFY(m.captured(1).toInt() > 0 && m.captured(1).toInt() < 57);
+        QCOMPARE(QFile::exists(pdf), !strict);
+    }
+
+    // A document whose record was never stored is composed as choosing it in the window composes
+    // it, and nothing is stored: the referral form and letter with the patient and the hospital, the
+    // medical abstract with the admission's diagnosis.
+    void unstoredDocumentsAreComposedAsChosen_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("referral form") << "refform" << "HIS_REFFERALFORM" << QStringList{"BAUTISTA", "RIVERSIDE MEDICAL CENTER"};
+        QTest::newRow("referral letter") << "refletter" << "HIS_REFFERALLETTER" << QStringList{"BAUTISTA, ROSARIO"};
+        QTest::newRow("medical abstract") << "medabs" << "HIS_PHICMEDABSTRACT" << QStringList{"DENGUE FEVER"};
+    }
+    void unstoredDocumentsAreComposedAsChosen()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QFETCH(QString, document);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        const QString pdf = path(document + QStringLiteral(".pdf"));
+        const Run r = kiv({"--print", document, "--admission", QString::number(posted), "--pdf", pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString text = pdfText(pdf).simplified();
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" in ") + text));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
     }
 
     void printErrors_data()

@@ -206,7 +206,7 @@ void TestCf4Template::valueBoxesLieInsideTheirFormBoxes()
             faults << QStringLiteral("%1 %2 is not inside %3 %4").arg(o->name, show(value), o->box, show(box));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    QCOMPARE(checked, 115);
+    QCOMPARE(checked, 116); // the values and the page number
 }
 
 void TestCf4Template::pageOnePositions_data()
@@ -328,18 +328,22 @@ void TestCf4Template::longPairDifferences()
         QVERIFY2(higher >= 1.0 - 1e-6 && higher <= 1.4 + 1e-6, n);
     }
 
-    // page 4: the HEENT "Others" again first, then page 2's bands; drug lines 6 mm instead of 5
+    // page 4: after the running header, the HEENT "Others" again first, then page 2's bands; drug
+    // lines 6 mm instead of 5
     const TemplatePage &p2 = m_tpl->pages.at(1);
-    const TemplatePage &p4 = m_tpl->pages.at(3);
-    QCOMPARE(p4.bands.size(), p2.bands.size() + 1);
+    TemplatePage p4 = m_tpl->pages.at(3);
+    QCOMPARE(p4.bands.first().kind, BandKind::PageHeader);
+    QCOMPARE(p2.bands.first().kind, BandKind::PageHeader);
+    QCOMPARE(p4.bands.takeFirst().name, p2.bands.first().name + QStringLiteral("Long"));
+    QCOMPARE(p4.bands.size(), p2.bands.size());
     bool heent = false;
     for (const TemplateObject &o : p4.bands.first().objects)
         if (o.text == QLatin1String(R"([db_RFA."HEENOTH"])"))
             heent = o.stretch == Stretch::Grow && o.wordWrap;
     QVERIFY2(heent, "page 4 does not begin with the growing HEENT \"Others\"");
-    for (int i = 0; i < p2.bands.size(); ++i) {
+    for (int i = 1; i < p2.bands.size(); ++i) {
         const Band &a = p2.bands.at(i);
-        const Band &b = p4.bands.at(i + 1);
+        const Band &b = p4.bands.at(i);
         QCOMPARE(b.name, a.name + QStringLiteral("Long"));
         QCOMPARE(b.source, a.source);
         QCOMPARE(b.objects.size(), a.objects.size());

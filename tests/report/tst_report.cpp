@@ -254,8 +254,7 @@ private slots:
         QCOMPARE(v->rect.bottom(), g->rect.bottom());
         QCOMPARE(f->rect.height(), 4.0);              // fixed keeps its height and the lines it holds
         QCOMPARE(f->lines, QStringList{QStringLiteral("one") + QChar(0x2026)});
-        QCOMPARE(report.cuts.size(), 1);
-        QCOMPARE(report.cuts[0].object, QStringLiteral("F"));
+        QVERIFY(report.cuts.isEmpty()); // a fixed caption is the template's own: not an entry to tell
         QCOMPARE(s->rect.height(), 5.0);              // never below the design height
         QCOMPARE(g2->rect.top(), g->rect.bottom());   // the next band follows the grown one
         QVERIFY(qFuzzyCompare(g2->rect.height(), g->rect.height() + 2 * 1.5)); // two gaps of 1.5 mm
