@@ -186,6 +186,7 @@ DatabaseCheckReport DatabaseCheck::run()
     r.lines << (s.kind == SqlDialect::SQLite ? QStringLiteral("Database check of %1").arg(s.database)
                                              : QStringLiteral("Database check of %1 on %2 (%3)")
                                                    .arg(s.database, s.server, m_dm.db().dialect().name()));
+    integrity(r);
     columns(r);
     statements(r);
     inserts(r);
@@ -193,6 +194,43 @@ DatabaseCheckReport DatabaseCheck::run()
     r.lines << (r.ok() ? QStringLiteral("Result: OK, nothing was written.")
                        : QStringLiteral("Result: %1 problem(s) found; nothing was written.").arg(r.failures));
     return r;
+}
+
+void DatabaseCheck::integrity(DatabaseCheckReport &r)
+{
+    Database &db = m_dm.db();
+    if (db.dialect().kind() != SqlDialect::SQLite)
+        return; // a server keeps its own files whole; its administrator checks them with its tools
+    // SQLite reads a damaged page only when a query reaches it: a file with overwritten pages opens
+    // and answers most queries. Its own check reads every page and index.
+    constexpr int kMostShown = 20;
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    QStringList found;
+    bool readAll = q.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(kMostShown + 1));
+    while (readAll && q.next())
+        found << q.value(0).toString().simplified();
+    if (readAll && q.lastError().isValid())
+        readAll = false;
+    if (!readAll) {
+        r.lines << QStringLiteral("Integrity: FAILED: SQLite could not check the file: %1")
+                       .arg(Database::errorText(q.lastError()).simplified());
+        ++r.failures;
+        return;
+    }
+    if (found == QStringList{QStringLiteral("ok")}) {
+        r.lines << QStringLiteral("Integrity: ok (every page and index of the file read back whole)");
+        return;
+    }
+    if (found.isEmpty())
+        found << QStringLiteral("SQLite's check gave no answer");
+    r.lines << QStringLiteral("Integrity: FAILED: the database file is damaged (%1%2 problem(s) found by SQLite's "
+                              "check); restore it from a backup before the program writes to it")
+                   .arg(found.size() > kMostShown ? QStringLiteral("more than ") : QString())
+                   .arg(qMin<qsizetype>(found.size(), kMostShown));
+    for (qsizetype i = 0; i < found.size() && i < kMostShown; ++i)
+        r.lines << QStringLiteral("  DAMAGED: %1").arg(found.at(i));
+    r.failures += int(qMin<qsizetype>(found.size(), kMostShown));
 }
 
 void DatabaseCheck::columns(DatabaseCheckReport &r)

@@ -1,12 +1,12 @@
 // The one paint routine (screen, printer, PDF) and the PDF and printer outputs.
 #include "report_p.h"
+#include "safefile.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QVarLengthArray>
 
 namespace kiv::report {
@@ -326,11 +326,11 @@ QString writePdf(const Report &report, const QString &path, const QString &title
     if (report.pages.isEmpty())
         return QStringLiteral("The report has no pages to write.");
     registerFonts();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("The PDF file %1 cannot be written: %2").arg(path, file.errorString());
+    SafeFile file(path);
+    if (!file.open())
+        return file.errorString();
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.device());
         writer.setCreator(QStringLiteral("KIV"));
         writer.setTitle(title);
         writer.setResolution(1200);
@@ -338,7 +338,7 @@ QString writePdf(const Report &report, const QString &path, const QString &title
         writer.setPageSize(pageSize(report.pages.first().paper));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
+            file.cancel();
             return QStringLiteral("The PDF file %1 cannot be written.").arg(path);
         }
         for (qsizetype i = 0; i < report.pages.size(); ++i) {
@@ -351,7 +351,7 @@ QString writePdf(const Report &report, const QString &path, const QString &title
         painter.end();
     }
     if (!file.commit())
-        return QStringLiteral("The PDF file %1 cannot be written: %2").arg(path, file.errorString());
+        return file.errorString();
     return {};
 }
 
