@@ -137,8 +137,8 @@ void UpdateNotifier::request(Step step)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_abortReason.clear();
     m_reply = m_net->get(req);
+    // The answer is held in memory only up to its cap (and one network read beyond).
     const qint64 cap = step == Date ? maxDateBytes : maxNotesBytes;
-    m_reply->setReadBufferSize(cap + 1);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateNotifier::replied);
     auto tooLong = [this, cap](qint64 bytes) {
         if (bytes > cap)
@@ -148,7 +148,10 @@ void UpdateNotifier::request(Step step)
         if (m_reply)
             tooLong(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [tooLong](qint64 received, qint64) { tooLong(received); });
+    connect(m_reply, &QNetworkReply::readyRead, this, [this, tooLong] {
+        if (m_reply)
+            tooLong(m_reply->bytesAvailable());
+    });
     m_deadline->start(m_deadlineMs);
 }
 

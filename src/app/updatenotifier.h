@@ -105,9 +105,9 @@ private:
     QUrl m_base;
     int m_timeoutMs = defaultTimeoutMs;
     int m_deadlineMs = defaultDeadlineMs;
+    QNetworkAccessManager *m_net;
     QTimer *m_deadline;
     QString m_abortReason; // why the reply under way was cut off
-    QNetworkAccessManager *m_net;
     UpdateBalloon *m_balloon = nullptr;
     QPointer<QNetworkReply> m_reply;
     Step m_step = Date;

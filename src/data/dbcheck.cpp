@@ -207,30 +207,34 @@ void DatabaseCheck::integrity(DatabaseCheckReport &r)
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
     QStringList found;
-    bool readAll = q.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(kMostShown + 1));
-    while (readAll && q.next())
-        found << q.value(0).toString().simplified();
-    if (readAll && q.lastError().isValid())
-        readAll = false;
-    if (!readAll) {
-        r.lines << QStringLiteral("Integrity: FAILED: SQLite could not check the file: %1")
-                       .arg(Database::errorText(q.lastError()).simplified());
-        ++r.failures;
+    const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(kMostShown + 1));
+    while (ran && q.next()) {
+        // A row may hold several findings, one a line, under a "*** in database main ***" heading.
+        for (const QString &line : q.value(0).toString().split(QLatin1Char('\n'))) {
+            const QString finding = line.simplified();
+            if (!finding.isEmpty() && !finding.startsWith(QLatin1String("***")))
+                found << finding;
+        }
+    }
+    // On a badly damaged file the check itself stops with an error after what it found so far.
+    const bool stopped = !ran || q.lastError().isValid();
+    if (!stopped && found == QStringList{QStringLiteral("ok")}) {
+        r.lines << QStringLiteral("Integrity: ok (SQLite's check read every page and index of the file)");
         return;
     }
-    if (found == QStringList{QStringLiteral("ok")}) {
-        r.lines << QStringLiteral("Integrity: ok (every page and index of the file read back whole)");
-        return;
-    }
+    found.removeAll(QStringLiteral("ok"));
+    if (found.size() > kMostShown)
+        found = found.mid(0, kMostShown);
+    if (stopped)
+        found << QStringLiteral("SQLite's check stopped: %1").arg(Database::errorText(q.lastError()).simplified());
     if (found.isEmpty())
         found << QStringLiteral("SQLite's check gave no answer");
-    r.lines << QStringLiteral("Integrity: FAILED: the database file is damaged (%1%2 problem(s) found by SQLite's "
-                              "check); restore it from a backup before the program writes to it")
-                   .arg(found.size() > kMostShown ? QStringLiteral("more than ") : QString())
-                   .arg(qMin<qsizetype>(found.size(), kMostShown));
-    for (qsizetype i = 0; i < found.size() && i < kMostShown; ++i)
-        r.lines << QStringLiteral("  DAMAGED: %1").arg(found.at(i));
-    r.failures += int(qMin<qsizetype>(found.size(), kMostShown));
+    r.lines << QStringLiteral("Integrity: FAILED: the database file is damaged (%1 finding(s) of SQLite's check); "
+                              "restore it from a backup before the program writes to it")
+                   .arg(found.size());
+    for (const QString &finding : found)
+        r.lines << QStringLiteral("  DAMAGED: %1").arg(finding);
+    r.failures += int(found.size());
 }
 
 void DatabaseCheck::columns(DatabaseCheckReport &r)

@@ -84,6 +84,7 @@ QImage readRaster(QIODevice *device, QString *error)
 {
     QImageReader reader(device);
     const QSize size = reader.size();
+    const QByteArray format = reader.format(); // (empty once read)
     if (!size.isValid() || size.isEmpty()) {
         *error = device->size() == 0 ? QStringLiteral("the file is empty")
                                      : QStringLiteral("it is not a picture that can be read (%1)").arg(reader.errorString());
@@ -113,7 +114,7 @@ QImage readRaster(QIODevice *device, QString *error)
         return {};
     }
     // A JPEG cut short still decodes (the missing part grey): its end marker tells.
-    if (reader.format() == "jpeg" && device->seek(qMax<qint64>(0, device->size() - 1024))
+    if (format == "jpeg" && device->seek(qMax<qint64>(0, device->size() - 1024))
         && !device->readAll().contains("\xff\xd9")) {
         *error = QStringLiteral("the picture is cut short (its end is missing)");
         return {};
@@ -382,7 +383,6 @@ std::shared_ptr<Picture> loadPicture(const QString &path, const QDateTime &modif
             pic->error = QStringLiteral("the drawing is malformed");
         suffix = type == QLatin1String("image/svg+xml") ? QStringLiteral("svg") : QString();
     }
-    const QString shown = inMemory ? QStringLiteral("a drawing of the program") : path;
     if (!pic->error.isEmpty()) {
         // a malformed address: nothing to read
     } else if (suffix == QLatin1String("svg")) {
@@ -419,11 +419,9 @@ std::shared_ptr<Picture> loadPicture(const QString &path, const QDateTime &modif
     }
     if (pic->svg)
         pic->svg->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    if (!pic->valid()) {
-        if (pic->error.isEmpty())
-            pic->error = QStringLiteral("it cannot be read");
-        qWarning("report: the picture %s cannot be read: %s", qPrintable(shown), qPrintable(pic->error));
-    }
+    // Told by whoever prints (pictureProblem), once, in the program's own words.
+    if (!pic->valid() && pic->error.isEmpty())
+        pic->error = QStringLiteral("it cannot be read");
     return pic;
 }
 

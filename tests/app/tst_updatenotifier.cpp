@@ -38,7 +38,7 @@ public:
         QByteArray body;
         bool silent = false;
         int dripMs = 0;        // > 0: the body one byte at a time, this often
-        QByteArray location;   // a redirect's target
+        QByteArray location{}; // a redirect's target
         bool noLength = false; // no Content-Length: the body ends when the connection does
     };
     QHash<QByteArray, Answer> answers;
