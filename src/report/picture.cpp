@@ -86,8 +86,9 @@ QImage readRaster(QIODevice *device, QString *error)
     const QSize size = reader.size();
     const QByteArray format = reader.format(); // (empty once read)
     if (!size.isValid() || size.isEmpty()) {
-        *error = device->size() == 0 ? QStringLiteral("the file is empty")
-                                     : QStringLiteral("it is not a picture that can be read (%1)").arg(reader.errorString());
+        *error = device->size() == 0
+                     ? QStringLiteral("the file is empty")
+                     : QStringLiteral("it is not a picture that can be read (%1)").arg(reader.errorString());
         return {};
     }
     if (qint64(size.width()) * size.height() > kMaxPixels) {

@@ -28,7 +28,8 @@ QString targetProblem(const QString &path)
     if (::lstat(native.constData(), &st) != 0) {
         if (errno == ENOENT)
             return {};
-        return QStringLiteral("The file %1 cannot be written: %2.").arg(shown(path), QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("The file %1 cannot be written: %2.")
+            .arg(shown(path), QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("The file %1 cannot be written: it is a symbolic link; choose a plain file.")

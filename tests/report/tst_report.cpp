@@ -936,7 +936,9 @@ private slots:
         // a link chosen (or planted) in the folder is refused and what it points at stays
         chosen = dir.filePath(QStringLiteral("link.pdf"));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("saved.pdf")), chosen));
-        const QByteArray savedBefore = [&] { QFile f(dir.filePath(QStringLiteral("saved.pdf"))); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+        QVERIFY(saved.seek(0));
+        const QByteArray savedBefore = saved.readAll();
+        saved.close();
         action("actSavePdf")->trigger();
         QCOMPARE(errors.size(), 2);
         QVERIFY2(errors[1].contains(QLatin1String("symbolic link")), qPrintable(errors[1]));
