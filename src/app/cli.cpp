@@ -8,6 +8,7 @@
 #include "freport.h"
 #include "printing.h"
 #include "prompter.h"
+#include "safefile.h"
 #include "schema.h"
 #include "sqlaudit.h"
 #include "startup.h"
@@ -388,8 +389,9 @@ int printDocument(const CommandLine &c, const StartupPaths &paths)
 {
     const PrintDocument *doc = printDocumentByKey(c.document);
     const QFileInfo target(c.path);
-    if (!target.absoluteDir().exists()) {
-        fail(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(target.absolutePath())));
+    // A link, a device or a folder is refused before anything is read.
+    if (const QString unsafe = unsafeWriteTarget(target.absoluteFilePath()); !unsafe.isEmpty()) {
+        fail(unsafe);
         return 1;
     }
     Headless h;

@@ -222,14 +222,23 @@ QString Tf_Main::noUpdateServiceText()
     return QStringLiteral("No update service is set up for this workstation (the \"update:\" line of config.txt).");
 }
 
+QString Tf_Main::checkRunningText()
+{
+    return QStringLiteral("A check for updates is running; the update goes on as soon as it has ended.");
+}
+
 void Tf_Main::SystemUpdate1Click()
 {
     if (!m_updateNotifier->configured()) {
         m_prompter.information(noUpdateServiceText());
         return;
     }
-    if (m_systemUpdateRunning)
-        return; // the check asked for is still under way
+    if (m_systemUpdateRunning || m_updateNotifier->isChecking()) {
+        // The check under way ends within its deadline; its end leads on as a click would.
+        m_prompter.information(checkRunningText());
+        if (m_systemUpdateRunning)
+            return;
+    }
     m_systemUpdateRunning = true;
     // The check runs in the background; its end leads to the follow-up (from the event loop, not
     // from inside the network reply's handler, since the follow-up may show a modal window).

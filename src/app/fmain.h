@@ -85,6 +85,8 @@ public:
     // Where the balloon goes (the notification-area icon unless a test sets another).
     void setUpdateBalloon(UpdateBalloon *balloon);
     static QString noUpdateServiceText();
+    // System Update while a check is under way.
+    static QString checkRunningText();
 
     // The patient list.
     // Re-reads the list over the period with the switch, the filter entry and `text`: a period

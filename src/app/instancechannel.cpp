@@ -1,4 +1,5 @@
 #include "instancechannel.h"
+#include "safefile.h"
 
 #include "updatenotifier.h" // the log category
 
@@ -102,12 +103,11 @@ bool InstanceChannel::listen()
             });
         }
     });
-    QFile note(notePath());
-    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate) || note.write(m_server->fullServerName().toUtf8()) < 0) {
-        qCWarning(lcUpdate).noquote() << "the note" << note.fileName() << "cannot be written:" << note.errorString();
+    if (const QString error = writeFileSafely(notePath(), m_server->fullServerName().toUtf8()); !error.isEmpty()) {
+        qCWarning(lcUpdate).noquote() << error;
         return false;
     }
-    note.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(notePath(), QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 

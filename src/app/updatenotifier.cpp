@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace kiv {
 
@@ -64,8 +65,12 @@ void TrayBalloon::showBalloon(const QString &title, const QString &text)
 // ---------------------------------------------------------------------------------------------
 
 UpdateNotifier::UpdateNotifier(const UpdateNotes &notes, QObject *parent)
-    : QObject(parent), m_notes(notes), m_net(new QNetworkAccessManager(this))
+    : QObject(parent), m_notes(notes), m_net(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
 {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        abortReply(QStringLiteral("no complete answer within %1 ms").arg(m_deadlineMs));
+    });
 }
 
 void UpdateNotifier::setServiceUrl(const QString &base)
@@ -128,8 +133,34 @@ void UpdateNotifier::request(Step step)
     req.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     req.setTransferTimeout(m_timeoutMs);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // A redirect ends the check: the program talks only to the address config.txt names.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_abortReason.clear();
     m_reply = m_net->get(req);
+    // The answer is held in memory only up to its cap (and one network read beyond).
+    const qint64 cap = step == Date ? maxDateBytes : maxNotesBytes;
     connect(m_reply, &QNetworkReply::finished, this, &UpdateNotifier::replied);
+    auto tooLong = [this, cap](qint64 bytes) {
+        if (bytes > cap)
+            abortReply(QStringLiteral("the answer is longer than %1 bytes").arg(cap));
+    };
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, tooLong] {
+        if (m_reply)
+            tooLong(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(m_reply, &QNetworkReply::readyRead, this, [this, tooLong] {
+        if (m_reply)
+            tooLong(m_reply->bytesAvailable());
+    });
+    m_deadline->start(m_deadlineMs);
+}
+
+void UpdateNotifier::abortReply(const QString &reason)
+{
+    if (!m_reply || !m_abortReason.isEmpty())
+        return;
+    m_abortReason = reason;
+    m_reply->abort(); // finishes the reply: replied() tells the reason
 }
 
 void UpdateNotifier::replied()
@@ -139,8 +170,22 @@ void UpdateNotifier::replied()
         return;
     reply->deleteLater();
     m_reply = nullptr;
+    m_deadline->stop();
     const QString where = QString::fromLatin1(pathOf(m_step));
+    if (!m_abortReason.isEmpty()) {
+        fail(QStringLiteral("%1: %2").arg(where, m_abortReason));
+        return;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status <= 399) {
+        const QUrl to = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        fail(QStringLiteral("%1: the service sends the request elsewhere (HTTP status %2 to %3); redirects are "
+                            "not followed")
+                 .arg(where)
+                 .arg(status)
+                 .arg(reply->url().resolved(to).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+        return;
+    }
     if (status != 0 && (status < 200 || status > 299)) {
         fail(QStringLiteral("%1: HTTP status %2").arg(where).arg(status));
         return;
@@ -152,13 +197,26 @@ void UpdateNotifier::replied()
                       : QStringLiteral("%1: %2").arg(where, reply->errorString()));
         return;
     }
-    const QString text = QString::fromUtf8(reply->readAll());
+    const qint64 cap = m_step == Date ? maxDateBytes : maxNotesBytes;
+    const QByteArray body = reply->read(cap + 1);
+    if (body.size() > cap || reply->bytesAvailable() > 0) {
+        fail(QStringLiteral("%1: the answer is longer than %2 bytes").arg(where).arg(cap));
+        return;
+    }
+    const QString text = QString::fromUtf8(body);
     switch (m_step) {
     case Date: {
         const QDateTime date = parseServerDate(text);
         if (!date.isValid()) {
             fail(QStringLiteral("%1: the answer is not a date in the form yyyy-MM-dd HH:mm:ss: \"%2\"")
                      .arg(where, text.left(40).simplified()));
+            return;
+        }
+        // A build date far ahead is a fault of the service (or a trap), never a build to announce.
+        const QDateTime latest = QDateTime::currentDateTime().addYears(1);
+        if (date > latest) {
+            fail(QStringLiteral("%1: the date %2 is more than a year ahead of this workstation's clock; refused")
+                     .arg(where, date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
             return;
         }
         *m_notes.exactDate = date;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QTimer;
 
 class QSystemTrayIcon;
 
@@ -53,13 +54,19 @@ struct UpdateNotes {
 //   /KIV/bugsfix.php?id=2  the bug-fix notes
 //   /KIV/updates.php?id=2  the what's-new notes
 // The requests run asynchronously: the windows keep working while they wait. Each request gives
-// up after `timeoutMs` without data. Every failure ends the check silently for the user and is
+// up after `timeoutMs` without data, and after `deadlineMs` in all however slowly data trickles
+// in. An answer longer than its cap (a date line is short; the notes at most about a megabyte) is
+// cut off and the check fails; a redirect is never followed; a date more than a year ahead of this
+// workstation's clock is refused. Every failure ends the check silently for the user and is
 // written to the log (category kiv.update) with its reason.
 class UpdateNotifier : public QObject {
     Q_OBJECT
 public:
     enum Outcome { NotConfigured, Failed, NoUpdate, UpdateFound };
     static constexpr int defaultTimeoutMs = 15000;
+    static constexpr int defaultDeadlineMs = 15000;
+    static constexpr qint64 maxDateBytes = 64;
+    static constexpr qint64 maxNotesBytes = 1024 * 1024;
 
     UpdateNotifier(const UpdateNotes &notes, QObject *parent = nullptr);
 
@@ -68,6 +75,9 @@ public:
     bool configured() const { return m_base.isValid() && !m_base.isEmpty(); }
     void setTimeout(int ms) { m_timeoutMs = ms; }
     int timeout() const { return m_timeoutMs; }
+    // The most one request may take in all (ms).
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    int deadline() const { return m_deadlineMs; }
     void setBalloon(UpdateBalloon *balloon) { m_balloon = balloon; }
 
     // Starts a check (`tmr_UpdateTimer`); while one runs, a second request joins it. `done` is
@@ -87,13 +97,17 @@ private:
     enum Step { Date, BugFixes, WhatsNew };
     void request(Step step);
     void replied();
+    void abortReply(const QString &reason);
     void finish(Outcome outcome);
     void fail(const QString &reason);
 
     UpdateNotes m_notes;
     QUrl m_base;
     int m_timeoutMs = defaultTimeoutMs;
+    int m_deadlineMs = defaultDeadlineMs;
     QNetworkAccessManager *m_net;
+    QTimer *m_deadline;
+    QString m_abortReason; // why the reply under way was cut off
     UpdateBalloon *m_balloon = nullptr;
     QPointer<QNetworkReply> m_reply;
     Step m_step = Date;

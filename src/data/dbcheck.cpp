@@ -186,6 +186,7 @@ DatabaseCheckReport DatabaseCheck::run()
     r.lines << (s.kind == SqlDialect::SQLite ? QStringLiteral("Database check of %1").arg(s.database)
                                              : QStringLiteral("Database check of %1 on %2 (%3)")
                                                    .arg(s.database, s.server, m_dm.db().dialect().name()));
+    integrity(r);
     columns(r);
     statements(r);
     inserts(r);
@@ -193,6 +194,47 @@ DatabaseCheckReport DatabaseCheck::run()
     r.lines << (r.ok() ? QStringLiteral("Result: OK, nothing was written.")
                        : QStringLiteral("Result: %1 problem(s) found; nothing was written.").arg(r.failures));
     return r;
+}
+
+void DatabaseCheck::integrity(DatabaseCheckReport &r)
+{
+    Database &db = m_dm.db();
+    if (db.dialect().kind() != SqlDialect::SQLite)
+        return; // a server keeps its own files whole; its administrator checks them with its tools
+    // SQLite reads a damaged page only when a query reaches it: a file with overwritten pages opens
+    // and answers most queries. Its own check reads every page and index.
+    constexpr int kMostShown = 20;
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    QStringList found;
+    const bool ran = q.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(kMostShown + 1));
+    while (ran && q.next()) {
+        // A row may hold several findings, one a line, under a "*** in database main ***" heading.
+        for (const QString &line : q.value(0).toString().split(QLatin1Char('\n'))) {
+            const QString finding = line.simplified();
+            if (!finding.isEmpty() && !finding.startsWith(QLatin1String("***")))
+                found << finding;
+        }
+    }
+    // On a badly damaged file the check itself stops with an error after what it found so far.
+    const bool stopped = !ran || q.lastError().isValid();
+    if (!stopped && found == QStringList{QStringLiteral("ok")}) {
+        r.lines << QStringLiteral("Integrity: ok (SQLite's check read every page and index of the file)");
+        return;
+    }
+    found.removeAll(QStringLiteral("ok"));
+    if (found.size() > kMostShown)
+        found = found.mid(0, kMostShown);
+    if (stopped)
+        found << QStringLiteral("SQLite's check stopped: %1").arg(Database::errorText(q.lastError()).simplified());
+    if (found.isEmpty())
+        found << QStringLiteral("SQLite's check gave no answer");
+    r.lines << QStringLiteral("Integrity: FAILED: the database file is damaged (%1 finding(s) of SQLite's check); "
+                              "restore it from a backup before the program writes to it")
+                   .arg(found.size());
+    for (const QString &finding : found)
+        r.lines << QStringLiteral("  DAMAGED: %1").arg(finding);
+    r.failures += int(found.size());
 }
 
 void DatabaseCheck::columns(DatabaseCheckReport &r)

@@ -1,7 +1,7 @@
 #pragma once
-// Proves a database fit for the program without writing to it: the tables and columns it reads
-// and writes, every statement it sends, an insert into each table it adds rows to (rolled back),
-// and the server clock.
+// Proves a database fit for the program without writing to it: on SQLite the file's integrity, the
+// tables and columns it reads and writes, every statement it sends, an insert into each table it
+// adds rows to (rolled back), and the server clock.
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +29,7 @@ public:
     DatabaseCheckReport run();
 
 private:
+    void integrity(DatabaseCheckReport &r);
     void columns(DatabaseCheckReport &r);
     void statements(DatabaseCheckReport &r);
     void inserts(DatabaseCheckReport &r);

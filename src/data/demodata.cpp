@@ -39,6 +39,7 @@
 #include "schema.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -3017,6 +3018,11 @@ Result createDemoDatabase(const QString &path, const DemoOptions &options)
 {
     if (QFile::exists(path))
         return Result::failure(QStringLiteral("%1 exists already; the demo database is only created anew.").arg(path));
+    // A link (even to nothing yet) would make SQLite create the file wherever it points.
+    if (QFileInfo(path).isSymLink())
+        return Result::failure(QStringLiteral("%1 is a symbolic link; the demo database is only created as a plain "
+                                              "file.")
+                                   .arg(path));
     Result r;
     {
         Database db(QStringLiteral("demo"));

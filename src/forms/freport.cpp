@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kiv {
 
@@ -137,6 +138,25 @@ Result Tf_Report::prepare(const QString &templateName, report::Report *out, cons
     *out = report::layout(*t, m_sources, options);
     if (out->pages.isEmpty())
         return Result::failure(QStringLiteral("The document %1 has no page to print.").arg(templateName));
+    // A picture that cannot be read would print as a bare sheet: that is an error, never paper.
+    QSet<QString> checked;
+    for (const report::LaidOutPage &page : out->pages)
+        for (const report::Item &item : page.items) {
+            if ((item.kind != report::Item::Background && item.kind != report::Item::Picture)
+                || item.imagePath.isEmpty() || checked.contains(item.imagePath))
+                continue;
+            checked.insert(item.imagePath);
+            const QString why = report::pictureProblem(item.imagePath);
+            if (why.isEmpty())
+                continue;
+            *out = report::Report();
+            return Result::failure(
+                item.imagePath.startsWith(QLatin1String("data:"))
+                    ? QStringLiteral("The program's drawing of the %1 cannot be drawn: %2.").arg(item.objectName, why)
+                    : QStringLiteral("The picture %1 cannot be read: %2. Replace it with a readable PNG, JPEG or SVG "
+                                     "picture, or remove it to print on the program's own drawing.")
+                          .arg(QDir::toNativeSeparators(item.imagePath), why));
+        }
     return Result::success();
 }
 

@@ -48,11 +48,13 @@ public:
     // Where template picture names are looked up, today's date.
     report::LayoutOptions layoutOptions() const;
     // Path of the picture a template names: the hospital's own file in the forms folder, else
-    // the program's drawing; empty when there is neither.
+    // the program's drawing (the letterhead: a data: address made in memory); empty when there is
+    // neither.
     QString resolveImage(const QString &name) const;
 
     // Lays a template out over the current rows of its data sets; `sheetNote` (when set) stands at
-    // the foot of every sheet.
+    // the foot of every sheet. A picture it draws that cannot be read (an empty, cut-short or
+    // foreign file in the forms folder) fails, naming the file and why.
     Result prepare(const QString &templateName, report::Report *out, const QString &sheetNote = {});
 
     Dataset &brw_refLetter() { return *m_refLetter; }

@@ -2,10 +2,6 @@
 
 #include "datamodule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace kiv {
@@ -60,16 +56,9 @@ QString Letterhead::drawing(DataModule &dm)
             phone = v("PHONENO");
         }
     }
-    const QString text = svg(name, address, phone);
-    // One file per distinct content: a changed record gives a new drawing.
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("kiv-letterhead-%1-%2.svg").arg(QCoreApplication::applicationPid()).arg(qHash(text), 0, 16));
-    if (!QFile::exists(path)) {
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-            return QString();
-    }
-    return path;
+    // Made in memory: no file of it is ever written, so nobody else can plant or read one.
+    return QStringLiteral("data:image/svg+xml;base64,")
+           + QString::fromLatin1(svg(name, address, phone).toUtf8().toBase64());
 }
 
 } // namespace kiv

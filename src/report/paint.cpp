@@ -1,5 +1,6 @@
 // The one paint routine (screen, printer, PDF) and the PDF and printer outputs.
 #include "report_p.h"
+#include "safefile.h"
 
 #include <QCoreApplication>
 #include <QPageSize>
@@ -7,7 +8,6 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QVarLengthArray>
 
 namespace kiv::report {
@@ -327,11 +327,11 @@ QString writePdf(const Report &report, const QString &path, const QString &title
     if (report.pages.isEmpty())
         return QStringLiteral("The report has no pages to write.");
     registerFonts();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("The PDF file %1 cannot be written: %2").arg(path, file.errorString());
+    SafeFile file(path);
+    if (!file.open())
+        return file.errorString();
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.device());
         const QString version = QCoreApplication::applicationVersion();
         writer.setCreator(version.isEmpty() ? QStringLiteral("KIV") : QStringLiteral("KIV %1").arg(version));
         writer.setTitle(title);
@@ -340,7 +340,7 @@ QString writePdf(const Report &report, const QString &path, const QString &title
         writer.setPageSize(pageSize(report.pages.first().paper));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
+            file.cancel();
             return QStringLiteral("The PDF file %1 cannot be written.").arg(path);
         }
         for (qsizetype i = 0; i < report.pages.size(); ++i) {
@@ -353,7 +353,7 @@ QString writePdf(const Report &report, const QString &path, const QString &title
         painter.end();
     }
     if (!file.commit())
-        return QStringLiteral("The PDF file %1 cannot be written: %2").arg(path, file.errorString());
+        return file.errorString();
     return {};
 }
 

@@ -7,10 +7,12 @@
 // QSvgRenderer.
 #include "report_p.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -41,8 +43,85 @@ struct Picture {
     std::unique_ptr<QSvgRenderer> svg; // the drawing without the texts taken out
     QList<SvgText> texts;
     QImage image;
+    QString error; // why it cannot be drawn
     bool valid() const { return (svg && svg->isValid()) || !image.isNull(); }
 };
+
+// Raster pictures are read at most at about 300 dpi of the largest sheet printed (8.5 x 14 in):
+// a hospital's 600-dpi scan of a form is read scaled, not refused for its size.
+constexpr int kMaxShortSide = 2550;
+constexpr int kMaxLongSide = 4200;
+// Beyond this a picture is not a form's scan (a 600-dpi legal sheet has 43 million pixels).
+constexpr qint64 kMaxPixels = qint64(120) * 1000 * 1000;
+
+// A drawing the program makes for itself travels as a data: address, never as a file.
+bool isDataAddress(const QString &path)
+{
+    return path.startsWith(QLatin1String("data:"));
+}
+
+// The content of "data:<type>;base64,<content>"; false when malformed.
+bool decodeDataAddress(const QString &address, QString *type, QByteArray *content)
+{
+    const qsizetype comma = address.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return false;
+    const QString head = address.mid(5, comma - 5);
+    if (!head.endsWith(QLatin1String(";base64")))
+        return false;
+    *type = head.chopped(7).toLower();
+    auto decoded = QByteArray::fromBase64Encoding(address.mid(comma + 1).toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    *content = std::move(*decoded);
+    return true;
+}
+
+// Reads a raster picture, scaled down to what the sheet needs. A null image with the reason in
+// `error` when it cannot be read whole.
+QImage readRaster(QIODevice *device, QString *error)
+{
+    QImageReader reader(device);
+    const QSize size = reader.size();
+    const QByteArray format = reader.format(); // (empty once read)
+    if (!size.isValid() || size.isEmpty()) {
+        *error = device->size() == 0
+                     ? QStringLiteral("the file is empty")
+                     : QStringLiteral("it is not a picture that can be read (%1)").arg(reader.errorString());
+        return {};
+    }
+    if (qint64(size.width()) * size.height() > kMaxPixels) {
+        *error = QStringLiteral("the picture is too large (%1 x %2 pixels)").arg(size.width()).arg(size.height());
+        return {};
+    }
+    const bool portrait = size.height() >= size.width();
+    const QSize most = portrait ? QSize(kMaxShortSide, kMaxLongSide) : QSize(kMaxLongSide, kMaxShortSide);
+    QSize wanted = size;
+    if (size.width() > most.width() || size.height() > most.height())
+        wanted = size.scaled(most, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (wanted != size)
+        reader.setScaledSize(wanted);
+    // Some formats (PNG) decode the whole picture before scaling it: room for that one picture
+    // (up to 8 bytes a pixel, for 16-bit scans).
+    const int limit = QImageReader::allocationLimit();
+    const qint64 needMb = qint64(size.width()) * size.height() * 8 / (1024 * 1024) + 1;
+    if (limit > 0 && needMb > limit)
+        QImageReader::setAllocationLimit(int(needMb));
+    QImage image = reader.read();
+    QImageReader::setAllocationLimit(limit);
+    if (image.isNull()) {
+        *error = QStringLiteral("the picture cannot be read whole (%1)").arg(reader.errorString());
+        return {};
+    }
+    // A JPEG cut short still decodes (the missing part grey): its end marker tells.
+    if (format == "jpeg" && device->seek(qMax<qint64>(0, device->size() - 1024))
+        && !device->readAll().contains("\xff\xd9")) {
+        *error = QStringLiteral("the picture is cut short (its end is missing)");
+        return {};
+    }
+    return image;
+}
 
 // The style an element inherits.
 struct SvgStyle {
@@ -296,38 +375,74 @@ std::shared_ptr<Picture> loadPicture(const QString &path, const QDateTime &modif
 {
     auto pic = std::make_shared<Picture>();
     pic->modified = modified;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg")) {
+    QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray content;
+    const bool inMemory = isDataAddress(path);
+    if (inMemory) {
+        QString type;
+        if (!decodeDataAddress(path, &type, &content))
+            pic->error = QStringLiteral("the drawing is malformed");
+        suffix = type == QLatin1String("image/svg+xml") ? QStringLiteral("svg") : QString();
+    }
+    if (!pic->error.isEmpty()) {
+        // a malformed address: nothing to read
+    } else if (suffix == QLatin1String("svg")) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray rest = takeTexts(file.readAll(), &pic->texts);
+        if (!inMemory) {
+            if (file.open(QIODevice::ReadOnly))
+                content = file.readAll();
+            else
+                pic->error = file.errorString();
+        }
+        if (pic->error.isEmpty()) {
+            const QByteArray rest = takeTexts(content, &pic->texts);
             pic->svg = std::make_unique<QSvgRenderer>(rest);
-            if (!pic->svg->isValid())
+            if (!pic->svg->isValid()) {
                 pic->texts.clear();
+                pic->error = content.isEmpty() ? QStringLiteral("the file is empty")
+                                               : QStringLiteral("it is not an SVG drawing that can be read");
+            }
         }
     } else if (suffix == QLatin1String("svgz")) {
         pic->svg = std::make_unique<QSvgRenderer>(path);
+        if (!pic->svg->isValid())
+            pic->error = QStringLiteral("it is not an SVG drawing that can be read");
+    } else if (inMemory) {
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::ReadOnly);
+        pic->image = readRaster(&buffer, &pic->error);
     } else {
-        pic->image = QImage(path);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            pic->image = readRaster(&file, &pic->error);
+        else
+            pic->error = file.errorString();
     }
     if (pic->svg)
         pic->svg->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    if (!pic->valid())
-        qWarning("report: the picture %s cannot be read", qPrintable(path));
+    // Told by whoever prints (pictureProblem), once, in the program's own words.
+    if (!pic->valid() && pic->error.isEmpty())
+        pic->error = QStringLiteral("it cannot be read");
     return pic;
 }
 
-const Picture *picture(const QString &path)
+const Picture *loaded(const QString &path)
 {
     // never destroyed: renderers and images must not outlive the application object at exit
     static auto &cache = *new QHash<QString, std::shared_ptr<Picture>>;
     if (path.isEmpty())
         return nullptr;
-    const QDateTime modified = QFileInfo(path).lastModified();
+    const QDateTime modified = isDataAddress(path) ? QDateTime() : QFileInfo(path).lastModified();
     auto it = cache.find(path);
     if (it == cache.end() || (*it)->modified != modified)
         it = cache.insert(path, loadPicture(path, modified));
-    return (*it)->valid() ? it->get() : nullptr;
+    return it->get();
+}
+
+const Picture *picture(const QString &path)
+{
+    const Picture *pic = loaded(path);
+    return pic && pic->valid() ? pic : nullptr;
 }
 
 } // namespace
@@ -366,3 +481,15 @@ void drawPicture(QPainter &painter, const QRectF &rect, const QString &path)
 }
 
 } // namespace kiv::report::detail
+
+namespace kiv::report {
+
+QString pictureProblem(const QString &path)
+{
+    const detail::Picture *pic = detail::loaded(path);
+    if (!pic || pic->valid())
+        return {};
+    return pic->error;
+}
+
+} // namespace kiv::report

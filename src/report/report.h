@@ -171,7 +171,7 @@ struct LayoutOptions {
     // the document is a draft); empty: none.
     QString sheetNote;
     // Turns a picture or background name into a file path (a ":/..." resource, an SVG or a raster
-    // picture); empty: nothing is drawn.
+    // picture) or a data: address of a drawing in memory; empty: nothing is drawn.
     std::function<QString(const QString &name)> resolveImage;
 };
 
@@ -260,6 +260,11 @@ constexpr double kTextPaddingY = 25.4 / 96;
 bool registerFonts();
 // The QFont family registered for a template's family name.
 QString fontFamily(const QString &templateFamily);
+
+// Reads a picture as painting draws it (a file path, or a "data:<type>;base64,..." address for
+// a drawing made in memory); empty when it can be drawn, else why not, for the user. Raster
+// pictures larger than the sheet needs are read scaled to about 300 dpi.
+QString pictureProblem(const QString &path);
 
 // Paints one sheet on any painter whose device has the sheet's size (a printer page in full-page
 // mode, a PDF page, an image).

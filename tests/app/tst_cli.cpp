@@ -2,6 +2,7 @@
 // through the real program.
 #include "appinfo.h"
 #include "cli.h"
+#include "printing.h"
 #include "testdb.h"
 
 #include <QProcess>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace kiv;
 using kiv::test::TestDb;
@@ -302,6 +305,7 @@ private slots:
         QTest::newRow("no clinical summary") << "nosummary" << "has no clinical summary";
         QTest::newRow("folder missing") << "nofolder" << "does not exist";
         QTest::newRow("no config.txt") << "noconfig" << "config";
+        QTest::newRow("form picture of zero bytes") << "emptyform" << "cf4-page1.png cannot be read";
     }
     void printErrors()
     {
@@ -317,12 +321,95 @@ private slots:
             pdf = path(QStringLiteral("missing/out.pdf"));
         else if (which == QLatin1String("noconfig"))
             QVERIFY(QFile::remove(path(QStringLiteral("config.txt"))));
+        else if (which == QLatin1String("emptyform")) {
+            QVERIFY(QDir(work->path()).mkdir(QStringLiteral("forms")));
+            QFile empty(path(QStringLiteral("forms/cf4-page1.png")));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
         const Run r = kiv({"--print", "cf4", "--admission", QString::number(id), "--pdf", pdf});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(message, Qt::CaseInsensitive), qPrintable(r.err));
         QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0); // one line
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(QDir(work->path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files), QStringList{});
+    }
+
+    // --pdf never writes through a link or onto a folder, device or pipe: one line, exit 1, and
+    // the thing named stays as it was, as does what a link points at.
+    void printRefusesUnsafeTargets_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a file elsewhere") << "link" << "symbolic link";
+        QTest::newRow("a folder") << "folder" << "is a folder";
+        QTest::newRow("named pipe") << "fifo" << "not a plain file";
+    }
+    void printRefusesUnsafeTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("victim.txt"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        const QString pdf = path(QStringLiteral("out.pdf"));
+        if (target == QLatin1String("link"))
+            QVERIFY(QFile::link(outside, pdf));
+        else if (target == QLatin1String("folder"))
+            QVERIFY(QDir(work->path()).mkdir(QStringLiteral("out.pdf")));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(pdf).constData(), 0600), 0);
+        const Run r = kiv({"--print", "cf4", "--admission", QString::number(posted), "--pdf", pdf});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0); // one line
+        QFile victim(outside);
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("kept"));
+        const QFileInfo after(pdf);
+        QCOMPARE(after.isSymLink(), target == QLatin1String("link"));
+        QCOMPARE(after.isDir(), target == QLatin1String("folder"));
+        QCOMPARE(QDir(work->path()).entryList({QStringLiteral(".out.pdf*")}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // The demo database is never created through a link (one pointing at nothing yet included).
+    void demoDatabaseNeverFollowsALink()
+    {
+        QTemporaryDir elsewhere;
+        const QString planted = elsewhere.filePath(QStringLiteral("planted.sqlite"));
+        QVERIFY(QFile::link(planted, path(QStringLiteral("demo.sqlite"))));
+        const Run r = kiv({"--create-demo-db", path(QStringLiteral("demo.sqlite")), "--scale", "1"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("symbolic link")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(planted));
+    }
+
+    // A link planted in the export folder under the name of a CF4 to come is refused: the export
+    // stops with exit 1 and the file it points at is untouched.
+    void exportRefusesAPlantedLink()
+    {
+        QVERIFY(QDir(work->path()).mkdir(QStringLiteral("claims")));
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("victim.txt"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        const QString planted =
+            path(QStringLiteral("claims/") + exportFileName(QStringLiteral("CF4"), posted, QStringLiteral("BAUTISTA"),
+                                                            QStringLiteral("ROSARIO")));
+        QVERIFY(QFile::link(outside, planted));
+        const Run r = kiv({"--export", "cf4", "--discharged", "2026-11-01", "2026-11-30", "--dir", path("claims")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("symbolic link")), qPrintable(r.err));
+        QFile victim(outside);
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("kept"));
+        QVERIFY(QFileInfo(planted).isSymLink());
     }
 
     // One PDF per posted discharge of the period, named for the clerk; drafts and others left out.
@@ -353,6 +440,18 @@ private slots:
         const Run badDate = kiv({"--export", "cf4", "--discharged", "2026-13-01", "2026-11-30", "--dir", work->path()});
         QCOMPARE(badDate.exitCode, 2);
         QVERIFY(badDate.err.contains(QStringLiteral("YYYY-MM-DD")));
+
+        // A form picture that cannot be read stops the export before its first file: exit 1.
+        QVERIFY(QDir(work->path()).mkpath(QStringLiteral("forms")));
+        QVERIFY(QDir(work->path()).mkpath(QStringLiteral("claims")));
+        QFile garbage(path(QStringLiteral("forms/cf4-page1.jpg")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not a scan");
+        garbage.close();
+        const Run badForm = kiv({"--export", "cf4", "--discharged", "2026-11-01", "2026-11-30", "--dir", path("claims")});
+        QCOMPARE(badForm.exitCode, 1);
+        QVERIFY2(badForm.err.contains(QStringLiteral("cf4-page1.jpg cannot be read")), qPrintable(badForm.err));
+        QCOMPARE(QDir(path(QStringLiteral("claims"))).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,6 +37,9 @@ public:
         int status = 200;
         QByteArray body;
         bool silent = false;
+        int dripMs = 0;        // > 0: the body one byte at a time, this often
+        QByteArray location{}; // a redirect's target
+        bool noLength = false; // no Content-Length: the body ends when the connection does
     };
     QHash<QByteArray, Answer> answers;
     QList<QByteArray> requested;
@@ -64,9 +68,29 @@ private:
         const Answer a = answers.value(path, Answer{404, "not here"});
         if (a.silent)
             return;
-        s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: text/plain\r\nContent-Length: "
-                 + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
-        s->disconnectFromHost();
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: text/plain\r\n";
+        if (!a.noLength)
+            head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+        if (!a.location.isEmpty())
+            head += "Location: " + a.location + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        if (a.dripMs <= 0) {
+            s->write(head + a.body);
+            s->disconnectFromHost();
+            return;
+        }
+        s->write(head);
+        auto *drip = new QTimer(s);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, s, [s, drip, sent, body = a.body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(body.mid((*sent)++, 1));
+        });
+        drip->start(a.dripMs);
     }
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -211,6 +235,93 @@ private slots:
                  qPrintable(notifier.lastFailure()));
         if (outcome == UpdateNotifier::NoUpdate)
             QCOMPARE(service.requested, QList<QByteArray>{"/KIV/index.php?id=2"});
+    }
+
+    // Answers that must not hold the check, fill the memory, lead elsewhere or announce a build
+    // from the far future: each ends the check as a failure, written to the log, and changes
+    // nothing the user sees.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("drip: a byte at a time") << "drip" << "index.php?id=2: no complete answer within 600 ms";
+        QTest::newRow("a date line far too long") << "long-date" << "index.php?id=2: the answer is longer than 64 bytes";
+        QTest::newRow("huge notes, no length given") << "huge-notes"
+                                                     << "bugsfix.php?id=2: the answer is longer than 1048576 bytes";
+        QTest::newRow("redirect to elsewhere") << "redirect" << "redirects are not followed";
+        QTest::newRow("a date in the far future") << "far-future" << "more than a year ahead";
+    }
+    void hostileAnswers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, failure);
+        VersionService service;
+        const QByteArray newer = "2021-09-02 15:45";
+        service.answers["/KIV/index.php?id=2"] = {200, newer};
+        service.answers["/KIV/bugsfix.php?id=2"] = {200, "Fixed the vital signs page."};
+        service.answers["/KIV/updates.php?id=2"] = {200, "Referral letters print."};
+        service.answers["/elsewhere"] = {200, newer};
+        if (kind == QLatin1String("drip"))
+            service.answers["/KIV/index.php?id=2"] = {200, newer + QByteArray(40, ' '), false, 100};
+        else if (kind == QLatin1String("long-date"))
+            service.answers["/KIV/index.php?id=2"] = {200, newer + QByteArray(200, ' ')};
+        else if (kind == QLatin1String("huge-notes"))
+            service.answers["/KIV/bugsfix.php?id=2"] = {200, QByteArray(3 * 1024 * 1024, 'x'), false, 0, {}, true};
+        else if (kind == QLatin1String("redirect"))
+            service.answers["/KIV/index.php?id=2"] = {302, "moved", false, 0, service.url().toUtf8() + "elsewhere"};
+        else if (kind == QLatin1String("far-future"))
+            service.answers["/KIV/index.php?id=2"] = {200, "9999-12-31 23:59:59"};
+
+        QDateTime built = kBuild, exact(QDate(2000, 1, 1), QTime(0, 0));
+        QString bugs = "old bugs", logs = "old news";
+        UpdateNotifier notifier({&built, &exact, &bugs, &logs});
+        BalloonRecorder recorder;
+        notifier.setBalloon(&recorder);
+        notifier.setServiceUrl(service.url());
+        QCOMPARE(notifier.timeout(), UpdateNotifier::defaultTimeoutMs); // a trickle never looks idle
+        notifier.setDeadline(600);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("version check failed: .*")
+                                                + QRegularExpression::escape(failure)));
+        int got = -1;
+        notifier.check([&](UpdateNotifier::Outcome o) { got = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(got != -1, 10000);
+        QCOMPARE(got, int(UpdateNotifier::Failed));
+        QVERIFY2(notifier.lastFailure().contains(failure), qPrintable(notifier.lastFailure()));
+        QVERIFY(recorder.texts.isEmpty());
+        QCOMPARE(bugs, QStringLiteral("old bugs"));
+        QCOMPARE(logs, QStringLiteral("old news"));
+        if (kind != QLatin1String("huge-notes"))
+            QCOMPARE(exact, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        QVERIFY(!service.requested.contains("/elsewhere"));
+        QVERIFY(!notifier.isChecking());
+    }
+
+    // System Update clicked while a check runs says so (each time), and the check's end leads
+    // on to the update once.
+    void systemUpdateDuringACheckSaysSo()
+    {
+        VersionService service;
+        service.answers["/KIV/index.php?id=2"] = {200, {}, true}; // never answers
+        QList<int> quits;
+        auto app = makeApp(&quits);
+        Tf_Main *main = app->windows().f_Main;
+        BalloonRecorder recorder;
+        main->setUpdateBalloon(&recorder);
+        main->updateNotifier()->setServiceUrl(service.url());
+        main->updateNotifier()->setDeadline(800);
+        prompter->answer(0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("version check failed: .*within 800 ms")));
+        main->tmr_UpdateTimer(); // the periodic check
+        QVERIFY(main->updateNotifier()->isChecking());
+        main->SystemUpdate1->trigger();
+        main->SystemUpdate1->trigger();
+        QCOMPARE(prompter->texts(), (QStringList{Tf_Main::checkRunningText(), Tf_Main::checkRunningText()}));
+        QTRY_COMPARE_WITH_TIMEOUT(prompter->texts().size(), 3, 10000);
+        QCOMPARE(prompter->texts().last(), UpdateStep::confirmationText());
+        QTest::qWait(100);
+        QCOMPARE(prompter->texts().size(), 3); // one confirmation, never two
+        QVERIFY(quits.isEmpty());
     }
 
     void withoutServiceNothingIsAsked()

@@ -201,6 +201,49 @@ private slots:
         QCOMPARE(none.err.trimmed().count(QLatin1Char('\n')), 0);
     }
 
+    // A damaged SQLite file opens and answers most queries; SQLite's own check finds it, and the
+    // program's check reports it and exits 1. The intact file says its integrity is whole.
+    void damagedSqliteFileIsReported()
+    {
+        if (t->onServer())
+            QSKIP("a file of SQLite's own");
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(t->insert(QStringLiteral("HIS_PHICCF4"),
+                              {{"CF4POSTED", "N"}, {"HISTORYOFPRESENTILLNESS", QString(200, QLatin1Char('A' + i % 26))}})
+                    > 0);
+        const qint64 pageSize = t->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        const qint64 root =
+            t->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'HIS_PHICCF4'"))
+                .toLongLong();
+        QVERIFY(pageSize > 0 && root > 1);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
+        QVERIFY(QFile::copy(t->path(), copy));
+        QFile config(dir.filePath(QStringLiteral("config.txt")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("driver: sqlite\ndb: %1\n").arg(copy).toUtf8());
+        config.close();
+
+        const Run intact = runKiv(dir.path(), {QStringLiteral("--check-database")});
+        QVERIFY2(intact.exitCode == 0, qPrintable(intact.out + intact.err));
+        QVERIFY2(intact.out.contains(QLatin1String("Integrity: ok")), qPrintable(intact.out));
+
+        // The table's first page overwritten, as a failing disk or a copy cut short leaves it.
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek((root - 1) * pageSize));
+        QCOMPARE(f.write(QByteArray(int(pageSize), char(0x5a))), pageSize);
+        f.close();
+
+        const Run damaged = runKiv(dir.path(), {QStringLiteral("--check-database")});
+        QCOMPARE(damaged.exitCode, 1);
+        QVERIFY2(damaged.out.contains(QLatin1String("Integrity: FAILED")), qPrintable(damaged.out));
+        QVERIFY2(damaged.out.contains(QLatin1String("DAMAGED:")), qPrintable(damaged.out));
+        QVERIFY2(!damaged.out.contains(QLatin1String("Result: OK")), qPrintable(damaged.out));
+    }
+
     void dumpAndUsage_data()
     {
         QTest::addColumn<QStringList>("args");

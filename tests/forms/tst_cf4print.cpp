@@ -6,7 +6,12 @@
 #include "printing.h"
 #include "testdb.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kiv;
@@ -349,15 +354,21 @@ private slots:
         QCOMPARE(rep->resolveImage(QStringLiteral("cf4-page1")), QStringLiteral(":/forms/cf4-page1.svg"));
         QVERIFY(rep->resolveImage(QStringLiteral("no-such-form")).isEmpty());
         QVERIFY(reopenWith(dm().ds(QStringLiteral("brw_CompanyInfo")), QStringLiteral("WHERE ID = 1")));
-        QFile drawn(rep->resolveImage(QStringLiteral("letterhead")));
-        QVERIFY(drawn.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(drawn.readAll()).contains(kHospital));
+        // The letterhead is drawn in memory: never a file at a name another user could guess.
+        const QString drawn = rep->resolveImage(QStringLiteral("letterhead"));
+        QVERIFY2(drawn.startsWith(QLatin1String("data:image/svg+xml;base64,")), qPrintable(drawn.left(80)));
+        const QByteArray svg = QByteArray::fromBase64(drawn.mid(drawn.indexOf(QLatin1Char(',')) + 1).toLatin1());
+        QVERIFY(QString::fromUtf8(svg).contains(kHospital));
+        QCOMPARE(report::pictureProblem(drawn), QString());
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("kiv-letterhead-%1-*").arg(QCoreApplication::applicationPid())}),
+                 QStringList());
 
         QTemporaryDir forms;
         rep->setFormsFolder(forms.path());
         for (const char *name : {"cf4-page1.png", "letterhead.jpg"}) {
-            QFile f(forms.filePath(QLatin1String(name)));
-            QVERIFY(f.open(QIODevice::WriteOnly));
+            QImage picture(40, 52, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QVERIFY(picture.save(forms.filePath(QLatin1String(name))));
         }
         QCOMPARE(rep->resolveImage(QStringLiteral("cf4-page1")), forms.filePath(QStringLiteral("cf4-page1.png")));
         QCOMPARE(rep->resolveImage(QStringLiteral("letterhead")), forms.filePath(QStringLiteral("letterhead.jpg")));
@@ -367,6 +378,93 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(r.pages[0].items.first().kind, report::Item::Background);
         QCOMPARE(r.pages[0].items.first().imagePath, forms.filePath(QStringLiteral("cf4-page1.png")));
+    }
+
+    // A hospital's scan of the form at 600 dpi is read scaled and printed; a picture in the forms
+    // folder that cannot be read is an error naming the file and why, and nothing is laid out.
+    void formsPictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem"); // empty: it prints on it
+        QTest::newRow("600-dpi grey PNG scan") << "grey-png" << QString();
+        QTest::newRow("600-dpi colour JPEG scan") << "jpeg" << QString();
+        QTest::newRow("zero bytes") << "empty" << "the file is empty";
+        QTest::newRow("truncated PNG") << "cut-png" << "cannot be read whole";
+        QTest::newRow("truncated JPEG") << "cut-jpeg" << "cut short";
+        QTest::newRow("not a picture") << "garbage" << "not a picture";
+        QTest::newRow("not a drawing") << "garbage-svg" << "not an SVG drawing";
+    }
+    void formsPictures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir forms;
+        rep->setFormsFolder(forms.path());
+        const QString ext = kind.contains(QLatin1String("jpeg")) ? QStringLiteral("jpg")
+                            : kind.contains(QLatin1String("svg")) ? QStringLiteral("svg") : QStringLiteral("png");
+        const QString file = forms.filePath(QStringLiteral("cf4-page1.") + ext);
+        auto encoded = [](const QImage &image, const char *format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        QByteArray content;
+        if (kind == QLatin1String("grey-png")) {
+            QImage scan(5100, 8400, QImage::Format_Grayscale8); // 8.5 x 14 in at 600 dpi
+            scan.fill(128);
+            content = encoded(scan, "PNG");
+        } else if (kind == QLatin1String("jpeg")) {
+            QImage scan(4960, 7016, QImage::Format_RGB888); // A4 at 600 dpi
+            scan.fill(QColor(128, 128, 128));
+            content = encoded(scan, "JPG");
+        } else if (kind.startsWith(QLatin1String("cut-"))) {
+            QImage small(300, 400, QImage::Format_RGB32);
+            for (int y = 0; y < small.height(); ++y)
+                for (int x = 0; x < small.width(); ++x)
+                    small.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+            content = encoded(small, kind == QLatin1String("cut-png") ? "PNG" : "JPG");
+            content.truncate(content.size() * 6 / 10);
+        } else if (kind == QLatin1String("garbage")) {
+            content = "<html>the scanner's upload page</html>";
+        } else if (kind == QLatin1String("garbage-svg")) {
+            content = "<svg xmlns='http://www.w3.org/2000/svg'><rect";
+        }
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(content), content.size());
+        }
+        report::Report out;
+        Result r = loadAdmissionForPrint(dm(), adm);
+        QVERIFY2(r, qPrintable(r.message()));
+        r = DocumentPrinter(dm(), *rep).prepare(1, adm, &out);
+        if (!problem.isEmpty()) {
+            QVERIFY(!r);
+            QVERIFY2(r.message().contains(file), qPrintable(r.message()));
+            QVERIFY2(r.message().contains(problem), qPrintable(r.message()));
+            QVERIFY(out.pages.isEmpty());
+            return;
+        }
+        QVERIFY2(r, qPrintable(r.message()));
+        QCOMPARE(out.pages[0].items.first().imagePath, file);
+        // The first sheet is painted on the scan (its grey), not on white.
+        const double dpi = 20;
+        QImage sheet(qRound(out.pages[0].paper.width() / 25.4 * dpi), qRound(out.pages[0].paper.height() / 25.4 * dpi),
+                     QImage::Format_RGB32);
+        sheet.setDotsPerMeterX(qRound(dpi / 0.0254));
+        sheet.setDotsPerMeterY(qRound(dpi / 0.0254));
+        sheet.fill(Qt::white);
+        {
+            QPainter painter(&sheet);
+            report::paintPage(painter, out.pages[0]);
+        }
+        int grey = 0;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                grey += qAbs(qGray(sheet.pixel(x, y)) - 128) < 20;
+        QVERIFY2(grey > sheet.width() * sheet.height() / 2, qPrintable(QString::number(grey)));
     }
 
     void fileNames_data()

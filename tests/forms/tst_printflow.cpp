@@ -11,6 +11,7 @@
 #include "viewpatient.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kiv;
@@ -159,6 +160,27 @@ private slots:
     QString named(const QString &document) const
     {
         return QStringLiteral("%1 \u2014 VILLANUEVA, CARMEN \u2014 record %2").arg(document).arg(adm);
+    }
+
+    // The hospital's form picture that cannot be read is told in the window, naming the file and
+    // why; no preview of a bare sheet is shown.
+    void unreadableFormPictureIsTold()
+    {
+        QTemporaryDir forms;
+        QVERIFY(forms.isValid());
+        reportWindow->setFormsFolder(forms.path());
+        QFile cut(forms.filePath(QStringLiteral("cf4-page1.jpg")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(QByteArray("\xff\xd8\xff\xe0", 4)); // the start of a JPEG, nothing more
+        cut.close();
+        QVERIFY(openForm(adm));
+        prompter->clear();
+        QTest::mouseClick(form->cxButton8, Qt::LeftButton);
+        QVERIFY(previews.isEmpty());
+        QCOMPARE(prompter->log().size(), 1);
+        QCOMPARE(prompter->log().first().kind, QStringLiteral("error"));
+        QVERIFY2(prompter->last().contains(QDir::toNativeSeparators(cut.fileName()) + QStringLiteral(" cannot be read")),
+                 qPrintable(prompter->last()));
     }
 
     // Every document sets its caption and prints on its own template.

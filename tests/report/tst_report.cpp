@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace kiv::report;
 
 namespace {
@@ -1033,21 +1037,105 @@ private slots:
         }
     }
 
-    void writePdfToAnUnwritablePlace()
+    // A PDF goes only to a plain file or a new name in a folder that exists and may be written:
+    // never through a link, onto a folder, a device, a pipe or a read-only file. Nothing is left
+    // behind by a refusal, and what a link points at stays as it was.
+    void writePdfRefusesUnsafeTargets_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << "missing" << "does not exist";
+        QTest::newRow("a folder") << "folder" << "is a folder";
+        QTest::newRow("link to a file elsewhere") << "link" << "symbolic link";
+        QTest::newRow("link to nothing yet") << "dangling" << "symbolic link";
+        QTest::newRow("device") << "device" << "not a plain file";
+        QTest::newRow("named pipe") << "fifo" << "not a plain file";
+        QTest::newRow("read-only file") << "readonly" << "read-only";
+        QTest::newRow("read-only folder") << "readonlydir" << "read-only";
+    }
+    void writePdfRefusesUnsafeTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        const bool root = ::geteuid() == 0;
+        auto tpl = parse(pageWith(textObject(QStringLiteral("x"))));
+        QVERIFY(tpl);
+        const Report report = layout(*tpl, DataSources());
+        QTemporaryDir dir, elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("victim.txt"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the other user's file");
+        }
+        QString path = dir.filePath(QStringLiteral("out.pdf"));
+        const QByteArray native = QFile::encodeName(path);
+        if (target == QLatin1String("missing")) {
+            path = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
+        } else if (target == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out.pdf")));
+        } else if (target == QLatin1String("link")) {
+            QVERIFY(QFile::link(outside, path));
+        } else if (target == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("planted.pdf")), path));
+        } else if (target == QLatin1String("device")) {
+            // a device node of its own (the null device's numbers) where that may be made; else the
+            // system's own, which only an ordinary user may safely be pointed at
+            if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                if (root)
+                    QSKIP("no device node can be made here");
+                path = QStringLiteral("/dev/null");
+            }
+        } else if (target == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (target == QLatin1String("readonly")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner));
+        } else if (target == QLatin1String("readonlydir")) {
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+
+        const QString error = writePdf(report, path);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(error.count(QLatin1Char('\n')), 0); // one line
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+        QFile victim(outside);
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("the other user's file"));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("victim.txt")});
+        if (target == QLatin1String("device") || target == QLatin1String("fifo"))
+            QVERIFY(!QFileInfo(path).isFile()); // still the special file it was
+    }
+
+    // A plain file is replaced whole, keeping its permissions; a new one gets the usual ones.
+    void writePdfReplacesAPlainFileWhole()
     {
         auto tpl = parse(pageWith(textObject(QStringLiteral("x"))));
         QVERIFY(tpl);
         const Report report = layout(*tpl, DataSources());
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.pdf")));
-        for (const QString &path : {dir.filePath(QStringLiteral("no/such/folder/out.pdf")), dir.filePath(QStringLiteral("taken.pdf"))}) {
-            const QString error = writePdf(report, path);
-            QVERIFY2(!error.isEmpty(), qPrintable(path));
-            QVERIFY2(error.contains(path), qPrintable(error));
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older printout");
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         }
+        QCOMPARE(writePdf(report, path), QString());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(5), QByteArray("%PDF-"));
+        QCOMPARE(f.permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                    | QFile::ReadOther),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{QStringLiteral("taken.pdf")});
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("taken.pdf"))).isDir());
+                 QStringList{QStringLiteral("out.pdf")});
     }
 
     void previewPagesPrintsAndSaves()
@@ -1101,6 +1189,21 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(chosen), qPrintable(errors[0]));
         QVERIFY(!QFileInfo::exists(chosen));
+
+        // a link chosen (or planted) in the folder is refused and what it points at stays
+        chosen = dir.filePath(QStringLiteral("link.pdf"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("saved.pdf")), chosen));
+        QVERIFY(saved.seek(0));
+        const QByteArray savedBefore = saved.readAll();
+        saved.close();
+        action("actSavePdf")->trigger();
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[1].contains(QLatin1String("symbolic link")), qPrintable(errors[1]));
+        QVERIFY(QFileInfo(chosen).isSymLink());
+        QFile again(dir.filePath(QStringLiteral("saved.pdf")));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), savedBefore);
+        errors.removeLast();
 
         const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
         QSizeF offered;
