@@ -1,5 +1,6 @@
 #pragma once
 
+#include "referralstore.h"
 #include "result.h"
 
 #include <QDateTime>
@@ -176,9 +177,6 @@ private:
     Result checkConcurrentChange(bool isNew, bool *changed);
     // Whether the summary row is posted as stored now.
     Result storedPostingState(const QVariant &summaryId, bool *posted);
-    // The referral record of the current page (13 form, 14 letter) when it is being edited;
-    // stamps, posts and applies it. `wrote` tells whether there was one.
-    Result saveReferral(const QDateTime &now, bool *wrote);
     void rememberLoadedStamps();
     void failed(SaveOutcome &out, const QString &detail);
     QString userName(const QVariant &userId);
@@ -200,7 +198,7 @@ private:
     } m_loaded;
     ConcurrentChange m_conflict;
     bool m_hasConflict = false;
-    QDateTime m_lastNow; // the server time read last
+    ReferralStore m_referrals; // the referral record of the current page
 };
 
 } // namespace kiv
