@@ -73,11 +73,14 @@ Result ReferralStore::check(Dataset &ds, qint64 admission, RecordGuard::Check *c
     return guard.lockAndCheck(m_dm.db(), admission, check, stored);
 }
 
-Result ReferralStore::write(Dataset &ds, qint64 userId, const QDateTime &now, bool *wrote)
+Result ReferralStore::write(Dataset &ds, qint64 admission, qint64 userId, const QDateTime &now, bool *wrote)
 {
     *wrote = false;
     const bool isNew = ds.state() == DatasetState::Insert || ds.isNull(QStringLiteral("ID"));
-    Result r = ds.post(); // text longer than its column is refused here, naming the field
+    // The record is the admission's: the lock and the check find it by that.
+    Result r = ds.isNull(QStringLiteral("HOSPRECID")) ? ds.setValue(QStringLiteral("HOSPRECID"), admission) : Result::success();
+    if (r)
+        r = ds.post(); // text longer than its column is refused here, naming the field
     if (!r)
         return r;
     if (!isNew && !ds.hasPendingUpdates())
@@ -148,7 +151,7 @@ ReferralStore::Outcome ReferralStore::store(Dataset &ds, qint64 admission, qint6
             if (r)
                 r = check(ds, admission, &found, &stored);
             if (r && found == RecordGuard::Unchanged) {
-                r = write(ds, userId, now, &wrote);
+                r = write(ds, admission, userId, now, &wrote);
                 if (r)
                     r = tx->commit();
             }

@@ -33,7 +33,7 @@ public:
     Result check(Dataset &ds, qint64 admission, RecordGuard::Check *check, StoredRecord *stored);
     // Writes the record with its stamps when it is new or holds a change (`wrote` then); a stored
     // record without a change is left as stored. The row stays in edit mode when nothing is written.
-    Result write(Dataset &ds, qint64 userId, const QDateTime &now, bool *wrote);
+    Result write(Dataset &ds, qint64 admission, qint64 userId, const QDateTime &now, bool *wrote);
 
     // After a check found another workstation's record, with the transaction ended: asks what to
     // do. Retry: store again (over the record as now shown); Reloaded: the records were read again;

@@ -254,16 +254,7 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
     QVariantList postingBefore;
     for (const QString &c : postingColumns)
         postingBefore << rfa.value(c);
-    // The referral record of the current page, stored with the summary.
-    Dataset *referral = nullptr;
-    {
-        const int page = currentPage ? currentPage() : -1;
-        referral = page == 13 ? m_dm.find(QStringLiteral("qry_refForm"))
-            : page == 14      ? m_dm.find(QStringLiteral("qry_refLetter"))
-                              : nullptr;
-        if (referral && (!referral->isOpen() || !editing(*referral)))
-            referral = nullptr;
-    }
+    Dataset *referral = nullptr; // the referral record of the current page, stored with the summary
 
     std::optional<Transaction> tx;
     tx.emplace(m_dm.db());
@@ -306,24 +297,6 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
             tx.reset();
             out.status = SaveOutcome::Conflict;
             out.change = m_conflict;
-            return out;
-        }
-    }
-
-    // The referral record as stored now, under the same lock: another workstation's is asked
-    // about before anything is written.
-    if (referral) {
-        RecordGuard::Check found = RecordGuard::Unchanged;
-        StoredRecord stored;
-        if (Result checked = m_referrals.check(*referral, hospitalRecordId, &found, &stored); !checked)
-            return abandon(checked);
-        if (found != RecordGuard::Unchanged) {
-            undo();
-            if (m_referrals.ask(*referral, found, stored) != ReferralStore::Answer::Declined)
-                return save(options); // over the record now shown, or without the entries dropped
-            out.status = SaveOutcome::Failed;
-            out.message = QStringLiteral("Not saved: the %1 was changed on another workstation.")
-                              .arg(ReferralStore::titleOf(*referral));
             return out;
         }
     }
@@ -376,10 +349,7 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
             set(QStringLiteral("UPDATEDBY"), u.id);
             set(QStringLiteral("UPDATEDDATETIME"), now);
         }
-        set(QStringLiteral("RECORDHOLDERID"), u.id);
-        set(QStringLiteral("RECORDHOLDERNAME"), holderName);
-        set(QStringLiteral("RECORDHOLDERIP"), holderAddress);
-        set(QStringLiteral("RECORDHOLDERTIME"), now);
+        // (The hold is written by itself below: it is no change of the summary.)
         if (r)
             r = rfa.post();
         if (r)
@@ -419,12 +389,36 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
     if (!r)
         return abandon(r);
 
-    // The referral record of the current page (checked above).
+    // The referral record of the current page, under the same lock: one another workstation
+    // stored since it was read here is asked about, and nothing of this save is written then.
+    {
+        const int page = currentPage ? currentPage() : -1;
+        referral = page == 13 ? m_dm.find(QStringLiteral("qry_refForm"))
+            : page == 14      ? m_dm.find(QStringLiteral("qry_refLetter"))
+                              : nullptr;
+        if (referral && (!referral->isOpen() || !editing(*referral)))
+            referral = nullptr;
+    }
     bool wroteReferral = false;
-    if (referral)
-        r = m_referrals.write(*referral, u.id, now, &wroteReferral);
-    if (!r)
-        return abandon(r);
+    if (referral) {
+        RecordGuard::Check found = RecordGuard::Unchanged;
+        StoredRecord stored;
+        r = m_referrals.check(*referral, hospitalRecordId, &found, &stored);
+        if (!r)
+            return abandon(r);
+        if (found != RecordGuard::Unchanged) {
+            undo();
+            if (m_referrals.ask(*referral, found, stored) != ReferralStore::Answer::Declined)
+                return save(options); // over the record now shown, or with it read again
+            out.status = SaveOutcome::Failed;
+            out.message = QStringLiteral("Not saved: the %1 was changed on another workstation.")
+                              .arg(ReferralStore::titleOf(*referral));
+            return out;
+        }
+        r = m_referrals.write(*referral, hospitalRecordId, u.id, now, &wroteReferral);
+        if (!r)
+            return abandon(r);
+    }
 
     const QVariant savedId = rfa.value(QStringLiteral("ID"));
     r = tx->commit();
