@@ -217,6 +217,15 @@ QString text(const Dataset &ds, const char *field)
     return ds.isOpen() && ds.currentRow() >= 0 ? ds.asString(QLatin1String(field)) : QString();
 }
 
+// A column that follows the admission's record at every store: set only when its text differs, so
+// that a store with nothing new writes nothing (an empty value and no value are the same text).
+Result follow(Dataset &ds, const QString &field, const QString &value)
+{
+    if (ds.asString(field) == value)
+        return Result::success();
+    return ds.setValue(field, value);
+}
+
 } // namespace
 
 struct CompanionDocuments::Doc {
@@ -575,8 +584,10 @@ bool CompanionDocuments::SaveToMedAbstract(bool copy)
             }
         }
         if (found) {
-            set(QStringLiteral("IMPRESSION"), admitting.toString());
-            set(QStringLiteral("FINALDIAGNOSIS"), principal.toString());
+            if (r)
+                r = follow(ds, QStringLiteral("IMPRESSION"), admitting.toString());
+            if (r)
+                r = follow(ds, QStringLiteral("FINALDIAGNOSIS"), principal.toString());
         }
         return r;
     });
@@ -601,7 +612,8 @@ bool CompanionDocuments::SaveToPCR(bool copy)
             set(QStringLiteral("AUTOSATURATION"), text(rfa, "AUTOSATURATION"));
             set(QStringLiteral("NOI"), text(rfa, "HISTORYOFPRESENTILLNESS"));
         }
-        set(QStringLiteral("CHIEFCOMP"), text(m_dm.ds(QStringLiteral("qry_HospRec")), "CHIEFCOMPLAINT"));
+        if (r)
+            r = follow(ds, QStringLiteral("CHIEFCOMP"), text(m_dm.ds(QStringLiteral("qry_HospRec")), "CHIEFCOMPLAINT"));
         return r;
     });
 }

@@ -440,6 +440,49 @@ private slots:
               qPrintable(TestDb::backend()), trials);
     }
 
+    // A store of a stored record that holds no change writes nothing, at every store step: the
+    // record's table refuses every write meanwhile, and the store still goes through without a
+    // word; the clinical summary's save (which writes its record holder) leaves the summary's stamps
+    // as they were.
+    void unchangedStoreWritesNothing_data()
+    {
+        QTest::addColumn<int>("step");
+        for (int step = Summary; step <= ReferralLetter; ++step)
+            QTest::addRow("%s", kSteps[step].name) << step;
+    }
+    void unchangedStoreWritesNothing()
+    {
+        QFETCH(int, step);
+        const StepId id = StepId(step);
+        const Step &st = kSteps[id];
+        const qint64 hospId = admissionFor(*t, id, true);
+        Desk desk(id, t->dm(), ben, QStringLiteral("DR. BEN CRUZ"));
+        QVERIFY(desk.load(hospId));
+        if (id != Summary) {
+            for (const char *what : {"INSERT", "UPDATE"})
+                QVERIFY(t->exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, "
+                                               "'written'); END")
+                                    .arg(QLatin1String(what), QLatin1String(st.table))));
+        }
+        for (int again = 0; again < 2; ++again) {
+            const StoreResult out = desk.store();
+            QVERIFY2(out.stored && out.error.isEmpty() && !out.asked, qPrintable(desk.prompter().texts().join('\n')));
+        }
+        QCOMPARE(storedRows(*t, id, hospId), 1);
+        QCOMPARE(storedValue(*t, id, hospId, QLatin1String(st.field)).toString(), kStored);
+        QVERIFY(storedValue(*t, id, hospId, QLatin1String(st.updater)).isNull());
+        QVERIFY(storedValue(*t, id, hospId, "UPDATEDDATETIME").isNull());
+        // A change is written, with the updater's stamps.
+        QVERIFY(desk.type(QStringLiteral("CHANGED")));
+        if (id != Summary) {
+            for (const char *what : {"INSERT", "UPDATE"})
+                QVERIFY(t->exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(what))));
+        }
+        QVERIFY(desk.store().stored);
+        QCOMPARE(storedValue(*t, id, hospId, QLatin1String(st.field)).toString(), QStringLiteral("CHANGED"));
+        QCOMPARE(storedValue(*t, id, hospId, QLatin1String(st.updater)).toLongLong(), ben);
+    }
+
     // The server ends this workstation's session while the window stands idle, or in the middle of
     // a store (the server's side cuts it off at the record's first write), at every store step:
     // idle, the store connects again and goes through; cut off, nothing of it stays, the user is
