@@ -88,10 +88,17 @@ Result Cf3Record::reload(qint64 refid)
 bool Cf3Record::SaveCF3(bool copy, qint64 refid, qint64 userId)
 {
     Dataset &cf3 = m_dm.ds(kCf3);
+    // The clock first: a connection the server dropped while the window stood idle is made again
+    // here, before anything is read.
+    QDateTime now;
+    if (const Result c = storeClock(m_dm, &now); !c) {
+        m_prompter.error(storeFailureText(c, failureText(c.message())));
+        return false;
+    }
     if (!cf3.isOpen()) {
         const Result r = reload(refid);
         if (!r) {
-            m_prompter.error(failureText(r.message()));
+            m_prompter.error(storeFailureText(r, failureText(r.message())));
             return false;
         }
     }

@@ -356,8 +356,16 @@ bool CompanionDocuments::store(const Doc &d, const std::function<Result(Dataset 
     if (onlyIfStored && (ds.currentRow() < 0 || ds.value(QStringLiteral("ID")).isNull()))
         return true; // never stored: left alone
 
+    // The clock first: a connection the server dropped while the window stood idle is made again
+    // here, before the copy below reads anything.
+    QDateTime now;
+    Result r = storeClock(m_dm, &now);
+    if (!r) {
+        m_prompter.error(storeFailureText(r, failedText(title, r.message())));
+        return false;
+    }
     RecordGuard &stamps = guard(d);
-    Result r = editOrAppend(ds);
+    r = editOrAppend(ds);
     // The stamps as read, before this store writes new ones into the row.
     stamps.remember(ds);
     if (r && fill)
@@ -366,7 +374,7 @@ bool CompanionDocuments::store(const Doc &d, const std::function<Result(Dataset 
         r = ds.post(); // text longer than its column is refused here, naming the field
     if (!r) {
         (void)ds.edit();
-        m_prompter.error(failedText(title, r.message()));
+        m_prompter.error(storeFailureText(r, failedText(title, r.message())));
         return false;
     }
     // The discharge summary's page also holds the chief complaint (the hospital record's).
@@ -396,9 +404,9 @@ bool CompanionDocuments::store(const Doc &d, const std::function<Result(Dataset 
         return true;
     }
 
-    for (;;) {
-        QDateTime now;
-        r = storeClock(m_dm, &now);
+    for (bool first = true;; first = false) {
+        if (!first)
+            r = storeClock(m_dm, &now); // after a question: the time of this write
         RecordGuard::Check check = RecordGuard::Unchanged;
         StoredRecord stored;
         {
@@ -498,8 +506,7 @@ bool CompanionDocuments::SaveToDS(bool copy)
                                  "WHERE CANCELLED = 'N' AND HOSPITALRECNO = ? ORDER BY ID"));
         q.addBindValue(m_refid);
         if (!q.exec())
-            return Result::failure(QStringLiteral("The doctor's orders could not be read: %1")
-                                       .arg(Database::errorText(q.lastError())));
+            return m_dm.db().failure(q.lastError(), QStringLiteral("The doctor's orders could not be read: "));
         QList<companion::Order> orders;
         while (q.next())
             orders.append({stampDateTime(q.value(0)), q.value(1).toString()});

@@ -93,6 +93,10 @@ struct PostOutcome {
 // user has saved since, it writes nothing and returns Conflict, and the window offers
 // reloadSummary() or overwriteSave(). The lock makes the comparison and the writes one step on a
 // server: of two saves at the same moment the second waits, then finds the first one's stamps.
+// The referral record of the current page is checked the same way under the same lock (the rule of
+// recordguard.h): one another workstation stored since it was read here is asked about before
+// anything is written, and the save runs again after the answer (or writes nothing). A summary
+// or referral record that holds no change keeps its stamps.
 //
 // A save that loses the connection to the server writes nothing, keeps the entries and says so;
 // the next save connects again.
