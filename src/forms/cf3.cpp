@@ -5,10 +5,12 @@
 #include "database.h"
 #include "datamodule.h"
 #include "prompter.h"
+#include "recordguard.h"
 #include "sqldialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace kiv {
 
@@ -52,21 +54,6 @@ QString Cf3Record::conflictQuestion(const QString &who, const QDateTime &when, b
                                  "Cancel: do not save now (your entries stay on the pages).");
 }
 
-void Cf3Record::rememberLoadedStamps()
-{
-    const Dataset &cf3 = m_dm.ds(kCf3);
-    if (m_loaded.valid && m_loaded.generation == cf3.generation())
-        return;
-    // Only a store writes the stamps, so until the first store of a load the buffer holds them as
-    // they were loaded.
-    m_loaded.valid = true;
-    m_loaded.generation = cf3.generation();
-    const bool row = cf3.isOpen() && cf3.currentRow() >= 0 && cf3.state() != DatasetState::Insert;
-    m_loaded.id = row ? cf3.value(QStringLiteral("ID")) : QVariant();
-    m_loaded.updatedBy = row ? cf3.value(QStringLiteral("UPDATEDBY")) : QVariant();
-    m_loaded.updatedAt = row ? stampDateTime(cf3.value(QStringLiteral("UPDATEDDATETIME"))) : QDateTime();
-}
-
 QString Cf3Record::userName(const QVariant &id)
 {
     if (id.isNull() || id.toString().isEmpty())
@@ -77,38 +64,6 @@ QString Cf3Record::userName(const QVariant &id)
     if (q.exec() && q.next())
         return q.value(0).toString().trimmed();
     return QStringLiteral("user %1").arg(id.toString());
-}
-
-Cf3Record::Check Cf3Record::checkConcurrentChange(qint64 refid, QString *who, QDateTime *when, bool *created,
-                                                   QString *error)
-{
-    QSqlQuery q(m_dm.db().handle());
-    *created = m_loaded.id.isNull();
-    if (*created) {
-        q.prepare(QStringLiteral("SELECT CREATEDBY, CREATEDDATETIME FROM HIS_PHICCF3 WHERE HOSPRECID = ? ORDER BY ID"));
-        q.addBindValue(refid);
-    } else {
-        q.prepare(QStringLiteral("SELECT UPDATEDBY, UPDATEDDATETIME FROM HIS_PHICCF3 WHERE ID = ?"));
-        q.addBindValue(m_loaded.id.toLongLong());
-    }
-    if (!q.exec()) {
-        *error = m_dm.db().failure(q.lastError()).message();
-        return Check::Failed;
-    }
-    if (!q.next()) {
-        if (*created)
-            return Check::Unchanged;
-        *error = QStringLiteral("The CF3 record is no longer in the database.");
-        return Check::Failed;
-    }
-    const QVariant by = q.value(0);
-    const QDateTime at = stampDateTime(q.value(1));
-    q.finish();
-    if (!*created && sameStampUser(by, m_loaded.updatedBy) && at == m_loaded.updatedAt)
-        return Check::Unchanged;
-    *who = userName(by);
-    *when = at;
-    return Check::Changed;
 }
 
 Result Cf3Record::reload(qint64 refid)
@@ -125,22 +80,29 @@ Result Cf3Record::reload(qint64 refid)
         cf3.first();
         r = cf3.edit();
     }
-    m_loaded.valid = false;
-    rememberLoadedStamps();
+    m_guard.forget();
+    m_guard.remember(cf3);
     return r;
 }
 
 bool Cf3Record::SaveCF3(bool copy, qint64 refid, qint64 userId)
 {
     Dataset &cf3 = m_dm.ds(kCf3);
+    // The clock first: a connection the server dropped while the window stood idle is made again
+    // here, before anything is read.
+    QDateTime now;
+    if (const Result c = storeClock(m_dm, &now); !c) {
+        m_prompter.error(storeFailureText(c, failureText(c.message())));
+        return false;
+    }
     if (!cf3.isOpen()) {
         const Result r = reload(refid);
         if (!r) {
-            m_prompter.error(failureText(r.message()));
+            m_prompter.error(storeFailureText(r, failureText(r.message())));
             return false;
         }
     }
-    rememberLoadedStamps();
+    m_guard.remember(cf3); // the stamps as read, before this store writes new ones
     if (!editing(cf3)) {
         const Result r = cf3.isEmpty() ? cf3.append() : cf3.edit();
         if (!r) {
@@ -181,67 +143,87 @@ bool Cf3Record::SaveForms(qint64 refid, qint64 userId)
     Dataset &cf3 = m_dm.ds(kCf3);
     if (!cf3.isOpen() || !editing(cf3))
         return true;
-    rememberLoadedStamps();
+    m_guard.remember(cf3);
     return store(refid, userId);
 }
 
 bool Cf3Record::store(qint64 refid, qint64 userId)
 {
     Dataset &cf3 = m_dm.ds(kCf3);
-    QString who, error;
-    QDateTime when;
-    bool created = false;
-    switch (checkConcurrentChange(refid, &who, &when, &created, &error)) {
-    case Check::Failed:
-        m_prompter.error(failureText(error));
+    const bool inserting = cf3.state() == DatasetState::Insert || cf3.isNull(QStringLiteral("ID"));
+    Result r = Result::success();
+    if (cf3.isNull(QStringLiteral("HOSPRECID")))
+        r = cf3.setValue(QStringLiteral("HOSPRECID"), refid);
+    if (r)
+        r = cf3.post(); // refuses text longer than its column, naming the field
+    if (!r) {
+        (void)cf3.edit();
+        m_prompter.error(failureText(r.message()));
         return false;
-    case Check::Changed: {
-        const int answer = m_prompter.confirmCancel(conflictQuestion(who, when, created));
+    }
+    // A stored record that holds no change: nothing is written (not even its stamps).
+    if (!inserting && !cf3.hasPendingUpdates()) {
+        (void)cf3.edit();
+        return true;
+    }
+
+    for (;;) {
+        QDateTime now;
+        r = storeClock(m_dm, &now);
+        RecordGuard::Check check = RecordGuard::Unchanged;
+        StoredRecord stored;
+        {
+            std::optional<Transaction> tx;
+            if (r) {
+                tx.emplace(m_dm.db());
+                r = tx->status();
+            }
+            // Under the admission's lock: the record as stored now against the stamps read here.
+            if (r)
+                r = m_guard.lockAndCheck(m_dm.db(), refid, &check, &stored);
+            if (r && check == RecordGuard::Unchanged) {
+                r = cf3.edit();
+                if (r)
+                    r = cf3.setValue(inserting ? QStringLiteral("CREATEDBY") : QStringLiteral("UPDATEDBY"), userId);
+                if (r)
+                    r = cf3.setValue(inserting ? QStringLiteral("CREATEDDATETIME") : QStringLiteral("UPDATEDDATETIME"), now);
+                if (r)
+                    r = cf3.applyUpdates();
+                if (r)
+                    r = tx->commit();
+            }
+        } // a transaction not committed is rolled back here, before any question
+        if (!r) {
+            (void)cf3.edit(); // the entries stay, editable
+            m_prompter.error(storeFailureText(r, failureText(r.message())));
+            return false;
+        }
+        if (check == RecordGuard::Unchanged)
+            break;
+        if (check == RecordGuard::Missing) {
+            (void)cf3.edit();
+            m_prompter.error(failureText(QStringLiteral("The CF3 record is no longer in the database.")));
+            return false;
+        }
+        const bool created = check == RecordGuard::CreatedMeanwhile;
+        const int answer = m_prompter.confirmCancel(conflictQuestion(userName(stored.userId), stored.when, created));
         if (answer == 1) {
-            const Result r = reload(refid);
+            r = reload(refid);
             if (!r)
                 m_prompter.error(QStringLiteral("The CF3 could not be reloaded.\n\n%1").arg(r.message()));
             return false;
         }
+        (void)cf3.edit();
         if (answer != 0)
             return false;
         if (created) {
-            // Saving over a record created meanwhile: this row's values go into that one.
+            // Never a second record for the admission.
             m_prompter.error(failureText(
                 QStringLiteral("Another CF3 record of this admission exists now; reload it to continue.")));
             return false;
         }
-        break;
-    }
-    case Check::Unchanged:
-        break;
-    }
-
-    QString clockError;
-    const QDateTime now = m_dm.serverNow(&clockError);
-    if (!now.isValid()) {
-        m_prompter.error(failureText(clockError.isEmpty() ? QStringLiteral("The server's clock could not be read.")
-                                                          : clockError));
-        return false;
-    }
-    const bool inserting = cf3.state() == DatasetState::Insert;
-    Result r = cf3.setValue(inserting ? QStringLiteral("CREATEDBY") : QStringLiteral("UPDATEDBY"), userId);
-    if (r)
-        r = cf3.setValue(inserting ? QStringLiteral("CREATEDDATETIME") : QStringLiteral("UPDATEDDATETIME"), now);
-    if (r && cf3.isNull(QStringLiteral("HOSPRECID")))
-        r = cf3.setValue(QStringLiteral("HOSPRECID"), refid);
-    if (r)
-        r = cf3.post(); // refuses text longer than its column, naming the field
-    if (r) {
-        r = cf3.applyUpdates(); // one transaction; on failure nothing is written
-        if (!r) {
-            // The entries go back into the edit buffer, as they were.
-            (void)cf3.edit();
-        }
-    }
-    if (!r) {
-        m_prompter.error(failureText(r.message()));
-        return false;
+        // Over the record as it was just shown; asked again should it change once more.
+        m_guard.accept(stored);
     }
     r = reload(refid);
     if (!r) {

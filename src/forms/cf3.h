@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recordguard.h"
 #include "result.h"
 
 #include <QDateTime>
@@ -18,6 +19,8 @@ class Prompter;
 // longer than its column; when it fails the physician is told why, nothing is written and the
 // entries stay on the pages. A record that another workstation stored since it was loaded here is
 // not overwritten silently: the physician chooses to reload it, to save over it, or not to save.
+// Each store follows the rule of recordguard.h (locks, then the stamps; one record per admission;
+// the reconnect; a store of a record that holds no change writes nothing).
 class Cf3Record : public QObject {
     Q_OBJECT
 public:
@@ -41,21 +44,13 @@ public:
     static QString conflictQuestion(const QString &who, const QDateTime &when, bool createdMeanwhile);
 
 private:
-    enum class Check { Unchanged, Changed, Failed };
     bool store(qint64 refid, qint64 userId);
-    Check checkConcurrentChange(qint64 refid, QString *who, QDateTime *when, bool *created, QString *error);
-    void rememberLoadedStamps();
     QString userName(const QVariant &id);
 
     DataModule &m_dm;
     Prompter &m_prompter;
-    struct Loaded {
-        bool valid = false;
-        quint64 generation = 0;
-        QVariant id;
-        QVariant updatedBy;
-        QDateTime updatedAt;
-    } m_loaded;
+    // The record's stamps as read.
+    RecordGuard m_guard{RecordTable{QStringLiteral("HIS_PHICCF3"), QStringLiteral("CREATEDBY"), QStringLiteral("UPDATEDBY")}};
 };
 
 } // namespace kiv

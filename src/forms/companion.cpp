@@ -4,11 +4,13 @@
 
 #include "datamodule.h"
 #include "prompter.h"
+#include "recordguard.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <optional>
 
 namespace kiv {
 
@@ -199,20 +201,6 @@ const QVector<AbstractRow> &abstractRows()
 
 namespace {
 
-bool sameStamp(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return packedDateTime(a) == packedDateTime(b);
-}
-
-bool sameUser(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.toLongLong() == b.toLongLong();
-}
-
 Result editOrAppend(Dataset &ds)
 {
     if (ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert)
@@ -227,6 +215,15 @@ Result editOrAppend(Dataset &ds)
 QString text(const Dataset &ds, const char *field)
 {
     return ds.isOpen() && ds.currentRow() >= 0 ? ds.asString(QLatin1String(field)) : QString();
+}
+
+// A column that follows the admission's record at every store: set only when its text differs, so
+// that a store with nothing new writes nothing (an empty value and no value are the same text).
+Result follow(Dataset &ds, const QString &field, const QString &value)
+{
+    if (ds.asString(field) == value)
+        return Result::success();
+    return ds.setValue(field, value);
 }
 
 } // namespace
@@ -334,66 +331,14 @@ Result CompanionDocuments::reopen(Dataset &ds)
     return r;
 }
 
-bool CompanionDocuments::checkStoredStamps(const Doc &d, Dataset &ds, bool *reloaded)
+RecordGuard &CompanionDocuments::guard(const Doc &d)
 {
-    *reloaded = false;
-    const QString name = QLatin1String(d.dataset);
-    Loaded &loaded = m_loaded[name];
-    if (loaded.generation != ds.generation()) {
-        // The first store since the record was read: its stamps are still the ones read.
-        loaded.generation = ds.generation();
-        loaded.id = ds.value(QStringLiteral("ID"));
-        loaded.updatedBy = ds.value(QLatin1String(d.updater));
-        loaded.updatedAt = ds.value(QStringLiteral("UPDATEDDATETIME"));
-    }
-    const QString title = QLatin1String(d.title);
-    QSqlQuery q(m_dm.db().handle());
-    q.prepare(QStringLiteral("SELECT ID, %1, CREATEDDATETIME, %2, UPDATEDDATETIME FROM %3 WHERE HOSPRECID = ? "
-                             "ORDER BY ID")
-                  .arg(QLatin1String(d.creator), QLatin1String(d.updater), QLatin1String(d.table)));
-    q.addBindValue(m_refid);
-    if (!q.exec()) {
-        m_prompter.error(failedText(title, Database::errorText(q.lastError())));
-        return false;
-    }
-    const bool stored = q.next();
-    const QVariant storedId = stored ? q.value(0) : QVariant();
-    const QVariant createdBy = stored ? q.value(1) : QVariant();
-    const QVariant createdAt = stored ? q.value(2) : QVariant();
-    const QVariant updatedBy = stored ? q.value(3) : QVariant();
-    const QVariant updatedAt = stored ? q.value(4) : QVariant();
-    q.finish();
-
-    if (loaded.id.isNull()) {
-        if (!stored)
-            return true;
-        // Someone stored this admission's record since it was read here.
-        const QVariant by = updatedBy.isNull() ? createdBy : updatedBy;
-        const QVariant at = updatedBy.isNull() ? createdAt : updatedAt;
-        if (m_prompter.confirm(createdElsewhereText(title, userName(by), stampDateTime(at)))) {
-            const Result r = reopen(ds);
-            if (!r)
-                m_prompter.error(failedText(title, r.message()));
-            *reloaded = r.ok();
-        }
-        return false;
-    }
-    if (!stored) {
-        m_prompter.error(failedText(title, QStringLiteral("The record is no longer in the database.")));
-        return false;
-    }
-    if (storedId.toLongLong() == loaded.id.toLongLong() && sameUser(updatedBy, loaded.updatedBy)
-        && sameStamp(updatedAt, loaded.updatedAt))
-        return true;
-    const int answer = m_prompter.confirmCancel(changedElsewhereText(title, userName(updatedBy), stampDateTime(updatedAt)));
-    if (answer == 1) {
-        const Result r = reopen(ds);
-        if (!r)
-            m_prompter.error(failedText(title, r.message()));
-        *reloaded = r.ok();
-        return false;
-    }
-    return answer == 0;
+    auto it = m_guards.find(d.number);
+    if (it == m_guards.end())
+        it = m_guards.emplace(d.number, RecordGuard(RecordTable{QLatin1String(d.table), QLatin1String(d.creator),
+                                                                 QLatin1String(d.updater)}))
+                 .first;
+    return it->second;
 }
 
 bool CompanionDocuments::store(const Doc &d, const std::function<Result(Dataset &)> &fill, bool onlyIfStored)
@@ -411,79 +356,142 @@ bool CompanionDocuments::store(const Doc &d, const std::function<Result(Dataset 
     if (onlyIfStored && (ds.currentRow() < 0 || ds.value(QStringLiteral("ID")).isNull()))
         return true; // never stored: left alone
 
-    Result r = editOrAppend(ds);
+    // The clock first: a connection the server dropped while the window stood idle is made again
+    // here, before the copy below reads anything.
+    QDateTime now;
+    Result r = storeClock(m_dm, &now);
+    if (!r) {
+        m_prompter.error(storeFailureText(r, failedText(title, r.message())));
+        return false;
+    }
+    RecordGuard &stamps = guard(d);
+    r = editOrAppend(ds);
+    // The stamps as read, before this store writes new ones into the row.
+    stamps.remember(ds);
     if (r && fill)
         r = fill(ds);
-    if (!r) {
-        m_prompter.error(failedText(title, r.message()));
-        return false;
-    }
-    QString clockError;
-    const QDateTime now = m_dm.serverNow(&clockError);
-    if (!now.isValid()) {
-        m_prompter.error(failedText(title, clockError.isEmpty() ? QStringLiteral("The server's clock could not be read.")
-                                                               : clockError));
-        return false;
-    }
-
-    bool reloaded = false;
-    if (!checkStoredStamps(d, ds, &reloaded))
-        return false;
-
-    // Stamps and the admission. A record without a key has never been stored.
-    const bool isNew = ds.value(QStringLiteral("ID")).isNull();
-    const QVariant user = userId ? QVariant(userId()) : QVariant();
-    auto set = [&](const QString &field, const QVariant &value) {
-        if (r)
-            r = ds.setValue(field, value);
-    };
-    if (isNew) {
-        set(QLatin1String(d.creator), user);
-        set(QStringLiteral("CREATEDDATETIME"), now);
-    } else {
-        set(QLatin1String(d.updater), user);
-        set(QStringLiteral("UPDATEDDATETIME"), now);
-    }
-    set(QStringLiteral("HOSPRECID"), d.number == 4 ? QVariant(double(m_refid)) : QVariant(m_refid));
     if (r)
         r = ds.post(); // text longer than its column is refused here, naming the field
     if (!r) {
         (void)ds.edit();
-        m_prompter.error(failedText(title, r.message()));
+        m_prompter.error(storeFailureText(r, failedText(title, r.message())));
         return false;
+    }
+    // The discharge summary's page also holds the chief complaint (the hospital record's).
+    Dataset *hospRec = d.number == 2 ? &m_dm.ds(QStringLiteral("qry_HospRec")) : nullptr;
+    if (hospRec && !hospRec->isOpen())
+        hospRec = nullptr;
+    const bool hospRecEditing = hospRec && hospRec->state() == DatasetState::Edit;
+    if (hospRec) {
+        r = hospRec->post();
+        if (!r) {
+            (void)ds.edit();
+            (void)hospRec->edit();
+            m_prompter.error(failedText(title, r.message()));
+            return false;
+        }
+    }
+    auto backToEditing = [&] {
+        (void)editOrAppend(ds); // the entries stay, editable
+        if (hospRecEditing)
+            (void)hospRec->edit();
+    };
+
+    // A stored record that holds no change: nothing is written (not even its stamps).
+    const bool isNew = ds.value(QStringLiteral("ID")).isNull();
+    if (!isNew && !ds.hasPendingUpdates() && !(hospRec && hospRec->hasPendingUpdates())) {
+        backToEditing();
+        return true;
     }
 
-    // One transaction: the record and, for the discharge summary, the chief complaint typed on its
-    // page (the hospital record's).
-    {
-        Transaction tx(m_dm.db());
-        r = tx.status();
-        if (r)
-            r = ds.applyUpdates();
-        if (r && d.number == 2) {
-            Dataset &hospRec = m_dm.ds(QStringLiteral("qry_HospRec"));
-            if (hospRec.isOpen() && (hospRec.state() == DatasetState::Edit || hospRec.state() == DatasetState::Insert
-                                     || hospRec.hasPendingUpdates())) {
-                const bool wasEditing = hospRec.state() == DatasetState::Edit;
-                r = hospRec.applyUpdates();
-                if (r && wasEditing)
-                    r = hospRec.edit();
+    for (bool first = true;; first = false) {
+        if (!first)
+            r = storeClock(m_dm, &now); // after a question: the time of this write
+        RecordGuard::Check check = RecordGuard::Unchanged;
+        StoredRecord stored;
+        {
+            std::optional<Transaction> tx;
+            if (r) {
+                tx.emplace(m_dm.db());
+                r = tx->status();
             }
+            // Under the admission's lock: the record as stored now against the stamps read here.
+            if (r)
+                r = stamps.lockAndCheck(m_dm.db(), m_refid, &check, &stored);
+            if (r && check == RecordGuard::Unchanged) {
+                // Stamps and the admission. A record without a key has never been stored.
+                const QVariant user = userId ? QVariant(userId()) : QVariant();
+                r = ds.edit();
+                auto set = [&](const QString &field, const QVariant &value) {
+                    if (r)
+                        r = ds.setValue(field, value);
+                };
+                if (isNew) {
+                    set(QLatin1String(d.creator), user);
+                    set(QStringLiteral("CREATEDDATETIME"), now);
+                } else {
+                    set(QLatin1String(d.updater), user);
+                    set(QStringLiteral("UPDATEDDATETIME"), now);
+                }
+                set(QStringLiteral("HOSPRECID"), d.number == 4 ? QVariant(double(m_refid)) : QVariant(m_refid));
+                if (r)
+                    r = ds.applyUpdates();
+                // One transaction: the record and, for the discharge summary, the chief complaint.
+                if (r && hospRec && hospRec->hasPendingUpdates())
+                    r = hospRec->applyUpdates();
+                if (r)
+                    r = tx->commit();
+            }
+        } // a transaction not committed is rolled back here, before any question
+        if (!r) {
+            backToEditing();
+            m_prompter.error(storeFailureText(r, failedText(title, r.message())));
+            return false;
         }
-        if (r)
-            r = tx.commit();
+        if (check == RecordGuard::Unchanged)
+            break;
+        if (check == RecordGuard::Missing) {
+            backToEditing();
+            m_prompter.error(failedText(title, QStringLiteral("The record is no longer in the database.")));
+            return false;
+        }
+        if (check == RecordGuard::CreatedMeanwhile) {
+            // Someone stored this admission's record since it was read here: never a second one.
+            if (m_prompter.confirm(createdElsewhereText(title, userName(stored.userId), stored.when))) {
+                const Result back = reopen(ds);
+                if (!back)
+                    m_prompter.error(failedText(title, back.message()));
+                else if (hospRecEditing)
+                    (void)hospRec->edit();
+                return false;
+            }
+            backToEditing();
+            return false;
+        }
+        const int answer = m_prompter.confirmCancel(changedElsewhereText(title, userName(stored.userId), stored.when));
+        if (answer == 1) {
+            const Result back = reopen(ds);
+            if (!back)
+                m_prompter.error(failedText(title, back.message()));
+            else if (hospRecEditing)
+                (void)hospRec->edit();
+            return false;
+        }
+        if (answer != 0) {
+            backToEditing();
+            return false;
+        }
+        // Over the record as it was just shown; asked again should it change once more.
+        stamps.accept(stored);
     }
-    if (!r) {
-        (void)ds.edit(); // the entries stay, editable
-        m_prompter.error(failedText(title, r.message()));
-        return false;
-    }
+    if (hospRecEditing)
+        (void)hospRec->edit();
     r = reopen(ds);
     if (!r) {
         m_prompter.error(QStringLiteral("The %1 was stored, but it could not be read back.\n\n%2").arg(title, r.message()));
         return false;
     }
-    m_loaded.remove(QLatin1String(d.dataset));
+    stamps.forget();
     return true;
 }
 
@@ -498,8 +506,7 @@ bool CompanionDocuments::SaveToDS(bool copy)
                                  "WHERE CANCELLED = 'N' AND HOSPITALRECNO = ? ORDER BY ID"));
         q.addBindValue(m_refid);
         if (!q.exec())
-            return Result::failure(QStringLiteral("The doctor's orders could not be read: %1")
-                                       .arg(Database::errorText(q.lastError())));
+            return m_dm.db().failure(q.lastError(), QStringLiteral("The doctor's orders could not be read: "));
         QList<companion::Order> orders;
         while (q.next())
             orders.append({stampDateTime(q.value(0)), q.value(1).toString()});
@@ -604,7 +611,7 @@ Result companion::fillOnChoice(DataModule &dm, int document, qint64 refid)
 {
     Dataset &ds = dm.ds(CompanionDocuments::datasetOf(document));
     if (document == 4)
-        return ds.setValue(QStringLiteral("CHIEFCOMP"), text(dm.ds(QStringLiteral("qry_HospRec")), "CHIEFCOMPLAINT"));
+        return follow(ds, QStringLiteral("CHIEFCOMP"), text(dm.ds(QStringLiteral("qry_HospRec")), "CHIEFCOMPLAINT"));
     if (document != 3)
         return Result::success();
     // The abstract follows the admission's diagnoses, whatever its page holds: from the
@@ -614,9 +621,9 @@ Result companion::fillOnChoice(DataModule &dm, int document, qint64 refid)
         const int row = src.isOpen() ? src.find({QStringLiteral("ID")}, {refid}) : -1;
         if (row < 0)
             continue;
-        Result r = ds.setValue(QStringLiteral("IMPRESSION"), src.rowValue(row, QStringLiteral("ADMITINGDIAGNOSIS")).toString());
+        Result r = follow(ds, QStringLiteral("IMPRESSION"), src.rowValue(row, QStringLiteral("ADMITINGDIAGNOSIS")).toString());
         if (r)
-            r = ds.setValue(QStringLiteral("FINALDIAGNOSIS"), src.rowValue(row, QStringLiteral("PRINCIPALDIAGNOSIS")).toString());
+            r = follow(ds, QStringLiteral("FINALDIAGNOSIS"), src.rowValue(row, QStringLiteral("PRINCIPALDIAGNOSIS")).toString());
         return r;
     }
     return Result::success();

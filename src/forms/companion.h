@@ -7,8 +7,13 @@
 //
 // Every store is checked: a failure is told with a clear message, the entries stay on the page
 // (the row keeps them, in edit mode) and nothing says "stored". A record that another workstation
-// changed since this one read it is not overwritten without asking.
+// changed since this one read it is not overwritten without asking. Each store follows the rule of
+// recordguard.h: the admission's row and the record's are locked inside its transaction before the
+// stamps are compared, a record not stored yet is created under that lock (one per admission), a lost
+// connection is made again or told in the program's one sentence, and a store of a record that holds
+// no change writes nothing.
 
+#include "recordguard.h"
 #include "result.h"
 
 #include <QDateTime>
@@ -19,6 +24,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <map>
 
 namespace kiv {
 
@@ -138,20 +144,16 @@ private:
     // The common store: checks, `fill` (the copy), stamps, one transaction (with `alsoApply`),
     // reopen in edit mode.
     bool store(const Doc &d, const std::function<Result(Dataset &)> &fill, bool onlyIfStored = false);
-    // The row as stored now against the stamps this workstation read; false: do not write.
-    bool checkStoredStamps(const Doc &d, Dataset &ds, bool *reloaded);
+    // The stamps of a document's record as read here.
+    RecordGuard &guard(const Doc &d);
     Result reopen(Dataset &ds);
     QString userName(const QVariant &id);
 
     DataModule &m_dm;
     Prompter &m_prompter;
     qint64 m_refid = 0;
-    // Stamps of each record as read (by dataset name), taken at the first store after an opening.
-    struct Loaded {
-        quint64 generation = 0;
-        QVariant id, updatedBy, updatedAt;
-    };
-    QHash<QString, Loaded> m_loaded;
+    // Stamps of each record as read (by document), taken at the first store after an opening.
+    std::map<int, RecordGuard> m_guards;
 };
 
 } // namespace kiv

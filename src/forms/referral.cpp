@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "freport.h"
 #include "prompter.h"
+#include "recordguard.h"
 
 #include <QLocale>
 
@@ -193,8 +194,9 @@ QString timeText(const QVariant &v)
 
 } // namespace
 
-Referrals::Referrals(DataModule &dm, Prompter &prompter) : m_dm(dm), m_prompter(prompter)
+Referrals::Referrals(DataModule &dm, Prompter &prompter) : m_dm(dm), m_prompter(prompter), m_store(dm, prompter)
 {
+    m_store.reload = [this] { return reportError(GETREFFERALRECORD()); };
 }
 
 QDateTime Referrals::now()
@@ -476,27 +478,20 @@ void Referrals::SaveToREFLETTER(bool copy)
 Result Referrals::storeLetter()
 {
     Dataset &letter = m_dm.ds(QStringLiteral("qry_refLetter"));
-    if (!letter.isOpen() || !editing(letter))
+    const qint64 admission = currentAdmission ? currentAdmission() : 0;
+    Result r;
+    switch (m_store.store(letter, admission, userId ? userId() : 0, &r)) {
+    case ReferralStore::Outcome::NothingToStore:
+    case ReferralStore::Outcome::Reloaded: // the page shows the letter as stored
         return Result::success();
-    const QDateTime at = now();
-    Result r = at.isValid() ? Result::success() : Result::failure(QStringLiteral("The server clock could not be read."));
-    // As the Save button stores it: a new letter gets its creator, a stored one its updater.
-    const bool isNew = letter.state() == DatasetState::Insert || letter.isNull(QStringLiteral("ID"));
-    if (r)
-        r = letter.setValue(isNew ? QStringLiteral("CREATEDBY") : QStringLiteral("UPDATEDBY"), userId ? userId() : 0);
-    if (r)
-        r = letter.setValue(isNew ? QStringLiteral("CREATEDDATETIME") : QStringLiteral("UPDATEDDATETIME"), at);
-    if (r)
-        r = letter.post();
-    if (r)
-        r = letter.applyUpdates();
-    if (!r) {
-        if (letter.state() == DatasetState::Browse && !letter.isEmpty())
-            (void)letter.edit();
-        m_prompter.error(Database::isBusy(r) ? Database::busyText()
-                                             : QStringLiteral("The referral letter could not be saved; nothing was written.\n\n%1")
-                                                   .arg(r.message()));
+    case ReferralStore::Outcome::Declined:
+        return Result::failure(QStringLiteral("The referral letter was not stored."));
+    case ReferralStore::Outcome::Failed:
+        m_prompter.error(storeFailureText(
+            r, QStringLiteral("The referral letter could not be saved; nothing was written.\n\n%1").arg(r.message())));
         return r;
+    case ReferralStore::Outcome::Stored:
+        break;
     }
     return reportError(GETREFFERALRECORD());
 }

@@ -9,6 +9,7 @@
 // deleted). The form and the letter are stored by the clinical summary's Save button; printing the
 // letter stores it first (storeLetter), so what prints is what the page shows.
 
+#include "referralstore.h"
 #include "report.h"
 #include "result.h"
 
@@ -109,8 +110,11 @@ public:
     // doctor's orders and the drugs record on screen. Nothing is stored.
     void SaveToREFLETTER(bool copy);
 
-    // Stores the letter on the page when it is being edited (creator columns, one transaction) and
-    // reads both records again. A failure is told and the entries stay on the page.
+    // Stores the letter on the page when it is being edited (stamps, one transaction, under the
+    // admission's lock, after comparing the stored stamps: a letter another workstation changed or
+    // created meanwhile is asked about, never overwritten or doubled; a letter without a change is
+    // not written) and reads both records again. A failure is told and the entries stay on the page;
+    // a failure is also returned when the user chose not to store.
     Result storeLetter();
 
     // Print preparations: tb_refForm from the form on screen and the diagnosis list; the report
@@ -124,6 +128,7 @@ private:
 
     DataModule &m_dm;
     Prompter &m_prompter;
+    ReferralStore m_store; // the letter's store (the rule of recordguard.h)
 };
 
 } // namespace kiv

@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "schema.h"
 #include "sectionchecks.h"
+#include "recordguard.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,8 +44,13 @@ QString fitted(const QString &column, const QString &text)
 } // namespace
 
 SummarySave::SummarySave(DataModule &dm, Prompter &prompter, SectionChecks &checks)
-    : m_dm(dm), m_prompter(prompter), m_checks(checks)
+    : m_dm(dm), m_prompter(prompter), m_checks(checks), m_referrals(dm, prompter)
 {
+    m_referrals.reload = [this] {
+        if (reloadReferrals)
+            reloadReferrals();
+        return Result::success();
+    };
 }
 
 QString SummarySave::saveFailedText(const QString &detail)
@@ -151,7 +157,7 @@ Result SummarySave::lockRows(bool isNew)
         }
         return Result::success();
     };
-    Result r = lock(QStringLiteral("HIS_HOSPITALRECORD"), hospitalRecordId);
+    Result r = lockAdmission(db, hospitalRecordId);
     if (r && !isNew)
         r = lock(kSummaryTable, m_dm.ds(kRfa).value(QStringLiteral("ID")));
     return r;
@@ -205,31 +211,6 @@ Result SummarySave::checkConcurrentChange(bool isNew, bool *changed)
     return Result::success();
 }
 
-Result SummarySave::saveReferral(const QDateTime &now, bool *wrote)
-{
-    *wrote = false;
-    const int page = currentPage ? currentPage() : -1;
-    QString name;
-    if (page == 13)
-        name = QStringLiteral("qry_refForm");
-    else if (page == 14)
-        name = QStringLiteral("qry_refLetter");
-    Dataset *ref = name.isEmpty() ? nullptr : m_dm.find(name);
-    if (!ref || !ref->isOpen() || !editing(*ref))
-        return Result::success();
-    const SummaryUser u = currentUser();
-    const bool isNew = ref->state() == DatasetState::Insert || ref->isNull(QStringLiteral("ID"));
-    Result r = ref->setValue(isNew ? QStringLiteral("CREATEDBY") : QStringLiteral("UPDATEDBY"), u.id);
-    if (r)
-        r = ref->setValue(isNew ? QStringLiteral("CREATEDDATETIME") : QStringLiteral("UPDATEDDATETIME"), now);
-    if (r)
-        r = ref->post();
-    if (r)
-        r = ref->applyUpdates();
-    *wrote = true;
-    return r;
-}
-
 SaveOutcome SummarySave::SaveExecute()
 {
     SaveOptions o;
@@ -257,17 +238,11 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
         return report(Result::failure(QStringLiteral("No admission is open.")));
     rememberLoadedStamps();
 
-    QString clockError;
-    QDateTime now = m_dm.serverNow(&clockError);
     // A connection the server dropped while the window stood idle shows at this first read, before
     // anything is written: it is made again at once.
-    if (!now.isValid() && m_dm.db().connectionLost())
-        now = m_dm.serverNow(&clockError);
-    if (!now.isValid())
-        return report(Result::failure(clockError.isEmpty() ? QStringLiteral("The server clock could not be read.")
-                                                            : clockError,
-                                      m_dm.db().connectionLost() ? Result::Kind::ConnectionLost : Result::Kind::Other));
-    m_lastNow = now;
+    QDateTime now;
+    if (Result clock = storeClock(m_dm, &now); !clock)
+        return report(clock);
 
     const SummaryUser u = currentUser();
     const bool isNew = rfa.state() == DatasetState::Insert || rfa.isNull(QStringLiteral("ID"));
@@ -279,7 +254,7 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
     QVariantList postingBefore;
     for (const QString &c : postingColumns)
         postingBefore << rfa.value(c);
-    Dataset *referral = nullptr;
+    Dataset *referral = nullptr; // the referral record of the current page, stored with the summary
 
     std::optional<Transaction> tx;
     tx.emplace(m_dm.db());
@@ -287,7 +262,7 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
         return report(tx->status());
 
     // Ends the transaction without writing and leaves every dataset as the user had it.
-    auto abandon = [&](const Result &why) {
+    auto undo = [&] {
         tx.reset(); // rolls back; the datasets keep their changes pending
         if (options.post) {
             for (int i = 0; i < postingColumns.size(); ++i) {
@@ -302,6 +277,9 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
             (void)hosp->edit();
         if (referral && hasRow(referral))
             (void)referral->edit();
+    };
+    auto abandon = [&](const Result &why) {
+        undo();
         return report(why);
     };
 
@@ -346,22 +324,11 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
             if (r)
                 r = rfa.setValue(field, value);
         };
-        if (isNew) {
-            set(QStringLiteral("CREATEDBY"), u.id);
-            set(QStringLiteral("CREATEDDATETIME"), now);
-        } else {
-            set(QStringLiteral("UPDATEDBY"), u.id);
-            set(QStringLiteral("UPDATEDDATETIME"), now);
-        }
         set(QStringLiteral("SYSTOLICBP"), rfa.value(QStringLiteral("SYSTOLIC")));
         set(QStringLiteral("DIASTOLICBP"), rfa.value(QStringLiteral("DIALOTIC")));
         set(QStringLiteral("PAINOTH"), rfa.value(QStringLiteral("PAIN_SITE")));
         set(QStringLiteral("SKINDECMO"), rfa.value(QStringLiteral("SKINMUSCLES")));
         set(QStringLiteral("HOSPITALRECORDID"), hospitalRecordId);
-        set(QStringLiteral("RECORDHOLDERID"), u.id);
-        set(QStringLiteral("RECORDHOLDERNAME"), holderName);
-        set(QStringLiteral("RECORDHOLDERIP"), holderAddress);
-        set(QStringLiteral("RECORDHOLDERTIME"), now);
         if (r && composePastMedicalHistory)
             composePastMedicalHistory();
         if (r && options.post) {
@@ -369,6 +336,20 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
             set(QStringLiteral("CF4POSTEDBY"), u.id);
             set(QStringLiteral("CF4POSTEDDATETIME"), now);
         }
+        // A stored summary that holds no change keeps its stamps: only the hold below is written.
+        if (r)
+            r = rfa.post();
+        const bool changed = isNew || rfa.hasPendingUpdates();
+        if (r)
+            r = rfa.edit();
+        if (changed && isNew) {
+            set(QStringLiteral("CREATEDBY"), u.id);
+            set(QStringLiteral("CREATEDDATETIME"), now);
+        } else if (changed) {
+            set(QStringLiteral("UPDATEDBY"), u.id);
+            set(QStringLiteral("UPDATEDDATETIME"), now);
+        }
+        // (The hold is written by itself below: it is no change of the summary.)
         if (r)
             r = rfa.post();
         if (r)
@@ -408,17 +389,36 @@ SaveOutcome SummarySave::save(const SaveOptions &options)
     if (!r)
         return abandon(r);
 
-    // The referral record of the current page.
+    // The referral record of the current page, under the same lock: one another workstation
+    // stored since it was read here is asked about, and nothing of this save is written then.
     {
         const int page = currentPage ? currentPage() : -1;
         referral = page == 13 ? m_dm.find(QStringLiteral("qry_refForm"))
             : page == 14      ? m_dm.find(QStringLiteral("qry_refLetter"))
                               : nullptr;
+        if (referral && (!referral->isOpen() || !editing(*referral)))
+            referral = nullptr;
     }
     bool wroteReferral = false;
-    r = saveReferral(now, &wroteReferral);
-    if (!r)
-        return abandon(r);
+    if (referral) {
+        RecordGuard::Check found = RecordGuard::Unchanged;
+        StoredRecord stored;
+        r = m_referrals.check(*referral, hospitalRecordId, &found, &stored);
+        if (!r)
+            return abandon(r);
+        if (found != RecordGuard::Unchanged) {
+            undo();
+            if (m_referrals.ask(*referral, found, stored) != ReferralStore::Answer::Declined)
+                return save(options); // over the record now shown, or with it read again
+            out.status = SaveOutcome::Failed;
+            out.message = QStringLiteral("Not saved: the %1 was changed on another workstation.")
+                              .arg(ReferralStore::titleOf(*referral));
+            return out;
+        }
+        r = m_referrals.write(*referral, hospitalRecordId, u.id, now, &wroteReferral);
+        if (!r)
+            return abandon(r);
+    }
 
     const QVariant savedId = rfa.value(QStringLiteral("ID"));
     r = tx->commit();
@@ -509,39 +509,26 @@ SaveOutcome SummarySave::btnSaveClick()
         }
         out = SaveExecute();
     } else {
-        // A posted summary: only the referral record of the current page is saved, with the
-        // server time read last.
-        QDateTime now = m_lastNow;
-        QString clockError;
-        if (!now.isValid())
-            now = m_dm.serverNow(&clockError);
-        Result r = now.isValid() ? Result::success()
-                                 : Result::failure(clockError.isEmpty() ? QStringLiteral("The server clock could not be read.")
-                                                                        : clockError);
-        bool wrote = false;
-        if (r) {
-            Transaction tx(m_dm.db());
-            r = tx.status();
-            if (r)
-                r = saveReferral(now, &wrote);
-            if (r)
-                r = tx.commit();
-        }
-        if (!r) {
-            const int page = currentPage ? currentPage() : -1;
-            Dataset *ref = m_dm.find(page == 13 ? QStringLiteral("qry_refForm") : QStringLiteral("qry_refLetter"));
-            if (wrote && hasRow(ref))
-                (void)ref->edit();
+        // A posted summary: only the referral record of the current page is saved, on its own.
+        const int page = currentPage ? currentPage() : -1;
+        Dataset *ref = page == 13 ? m_dm.find(QStringLiteral("qry_refForm"))
+            : page == 14          ? m_dm.find(QStringLiteral("qry_refLetter"))
+                                  : nullptr;
+        Result r;
+        const ReferralStore::Outcome stored =
+            ref ? m_referrals.store(*ref, hospitalRecordId, currentUser().id, &r) : ReferralStore::Outcome::NothingToStore;
+        if (stored == ReferralStore::Outcome::Failed) {
             out.status = SaveOutcome::Failed;
             out.message = r.message();
             out.busy = Database::isBusy(r);
             out.connectionLost = Database::isConnectionLost(r);
-            m_prompter.error(out.connectionLost ? Database::connectionLostText() + QStringLiteral("\n\n") + r.message()
-                                 : out.busy     ? Database::busyText()
-                                                : QStringLiteral("The referral record could not be saved; nothing was written.\n\n%1")
-                                                  .arg(r.message()));
+            m_prompter.error(storeFailureText(
+                r, QStringLiteral("The referral record could not be saved; nothing was written.\n\n%1").arg(r.message())));
+        } else if (stored == ReferralStore::Outcome::Declined || stored == ReferralStore::Outcome::Reloaded) {
+            out.status = SaveOutcome::Failed;
+            out.message = QStringLiteral("Not saved: the referral record was changed on another workstation.");
         } else {
-            if (wrote && reloadReferrals)
+            if (stored == ReferralStore::Outcome::Stored && reloadReferrals)
                 reloadReferrals();
             m_prompter.information(savedText());
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "referralstore.h"
 #include "result.h"
 
 #include <QDateTime>
@@ -92,6 +93,10 @@ struct PostOutcome {
 // user has saved since, it writes nothing and returns Conflict, and the window offers
 // reloadSummary() or overwriteSave(). The lock makes the comparison and the writes one step on a
 // server: of two saves at the same moment the second waits, then finds the first one's stamps.
+// The referral record of the current page is checked the same way under the same lock (the rule of
+// recordguard.h): one another workstation stored since it was read here is asked about before
+// anything is written, and the save runs again after the answer (or writes nothing). A summary
+// or referral record that holds no change keeps its stamps.
 //
 // A save that loses the connection to the server writes nothing, keeps the entries and says so;
 // the next save connects again.
@@ -176,9 +181,6 @@ private:
     Result checkConcurrentChange(bool isNew, bool *changed);
     // Whether the summary row is posted as stored now.
     Result storedPostingState(const QVariant &summaryId, bool *posted);
-    // The referral record of the current page (13 form, 14 letter) when it is being edited;
-    // stamps, posts and applies it. `wrote` tells whether there was one.
-    Result saveReferral(const QDateTime &now, bool *wrote);
     void rememberLoadedStamps();
     void failed(SaveOutcome &out, const QString &detail);
     QString userName(const QVariant &userId);
@@ -200,7 +202,7 @@ private:
     } m_loaded;
     ConcurrentChange m_conflict;
     bool m_hasConflict = false;
-    QDateTime m_lastNow; // the server time read last
+    ReferralStore m_referrals; // the referral record of the current page
 };
 
 } // namespace kiv

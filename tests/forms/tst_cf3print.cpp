@@ -258,7 +258,13 @@ private slots:
         QCOMPARE(cf3().asString("CLIN_GRAVIDA"), QStringLiteral("3"));
         QCOMPARE(cf3().asString("CLIN_LIVING"), QStringLiteral("2"));
         QCOMPARE(cf3().asDateTime("CLIN_C_LMP").date(), summaryHasLmp ? QDate(2021, 2, 14) : QDate(2021, 3, 1));
-        QCOMPARE(t->scalar("SELECT UPDATEDBY FROM HIS_PHICCF3 WHERE HOSPRECID = ?", {adm}).toLongLong(), me);
+        // With the summary's LMP the copy puts back everything typed: the record holds no change, and
+        // nothing is written (not even the updater); without it the typed LMP is a change.
+        const QVariant updater = t->scalar("SELECT UPDATEDBY FROM HIS_PHICCF3 WHERE HOSPRECID = ?", {adm});
+        if (summaryHasLmp)
+            QVERIFY(updater.isNull());
+        else
+            QCOMPARE(updater.toLongLong(), me);
         QCOMPARE(t->scalar("SELECT COUNT(*) FROM HIS_PHICCF3").toInt(), 1);
         QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->texts().join('\n')));
     }

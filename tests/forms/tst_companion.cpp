@@ -136,12 +136,20 @@ private slots:
             QCOMPARE(stored(3, "IMPRESSION").toString(), QStringLiteral("DENGUE FEVER"));
             QCOMPARE(stored(3, "FINALDIAGNOSIS").toString(), QStringLiteral("DENGUE HEMORRHAGIC FEVER"));
         }
-        // The record stays open for editing; the next store updates the same row.
+        // The record stays open for editing; a store without a change writes nothing (not even the
+        // updater's stamps), the next change updates the same row.
         Dataset &d = ds(kDatasets[document]);
         QCOMPARE(d.state(), DatasetState::Edit);
+        const char *updater = document == 4 ? "UPDATEDBY" : "UPDATEDBYID";
+        QVERIFY(store(document, false));
+        QVERIFY(stored(document, updater).isNull());
+        QVERIFY(stored(document, "UPDATEDDATETIME").isNull());
+        const char *const typed[] = {"", "", "PERTINENTLABFINDINGS", "RECOMMENDATION", "FAMHISTORY", "EDC"};
+        QVERIFY(d.setValue(QLatin1String(typed[document]), QStringLiteral("CHANGED")));
         QVERIFY(store(document, false));
         QCOMPARE(storedRows(document), 1);
-        QCOMPARE(stored(document, document == 4 ? "UPDATEDBY" : "UPDATEDBYID").toInt(), 3);
+        QCOMPARE(stored(document, updater).toInt(), 3);
+        QCOMPARE(stored(document, typed[document]).toString(), QStringLiteral("CHANGED"));
     }
 
     // Three orders (one cancelled left out, validated or not) make six lines, CR LF each.

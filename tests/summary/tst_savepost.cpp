@@ -100,11 +100,11 @@ class TestSavePost : public QObject {
         QVERIFY(t->insert("HIS_PHICCF4", row) > 0);
     }
     // Another workstation's save of the stored summary.
-    void otherUserSaves(const QString &history)
+    void otherUserSaves(const QString &history, const QTime &at = QTime(10, 15))
     {
         QVERIFY(t->exec("UPDATE HIS_PHICCF4 SET HISTORYOFPRESENTILLNESS = ?, UPDATEDBY = ?, UPDATEDDATETIME = ? "
                         "WHERE HOSPITALRECORDID = ?",
-                        {history, ben, QDateTime(QDate(2024, 3, 2), QTime(10, 15)), hospId}));
+                        {history, ben, QDateTime(QDate(2024, 3, 2), at), hospId}));
     }
 
 private slots:
@@ -321,7 +321,8 @@ private slots:
             QCOMPARE(cf4("HISTORYOFPRESENTILLNESS").toString(), QStringLiteral("BEN'S HISTORY"));
         }
         // Overwriting is once: the other user's next save is detected again.
-        otherUserSaves("BEN AGAIN");
+        // (later than the first: a save that changes nothing leaves the stamps as Ben left them)
+        otherUserSaves("BEN AGAIN", QTime(10, 45));
         QVERIFY(rfa().setValue("VITALRR", "24"));
         QCOMPARE(op->SaveExecute().status, SaveOutcome::Conflict);
     }

@@ -1,6 +1,10 @@
-// Saving the clinical summary against what only a shared server shows: two workstations saving
-// the same summary at the same moment, and the connection to the server lost during a save.
+// Saving the clinical summary and the documents stored beside it against what only a shared server
+// shows: two workstations storing the same document at the same moment, and the connection to the
+// server lost before or during a store.
+#include "cf3.h"
+#include "companion.h"
 #include "datamodule.h"
+#include "referral.h"
 #include "savepost.h"
 #include "scriptedprompter.h"
 #include "sectionchecks.h"
@@ -72,34 +76,159 @@ Result openSummary(DataModule &dm, qint64 hospId)
     return r;
 }
 
-// One workstation: its own connection, data module and save step, all on the thread that runs it.
-struct Workstation {
+// Every store step of an admission's documents: the table its record goes to, the text typed into
+// it, and its stamp columns.
+struct Step {
+    const char *name;
+    const char *table;
+    const char *admissionColumn;
+    const char *field;
+    const char *creator;
+    const char *updater;
+};
+enum StepId { Summary, DischargeSummary, MedicalAbstract, ClinicalRecord, ObHistory, Cf3, ReferralForm, ReferralLetter };
+const Step kSteps[] = {
+    {"clinical summary", "HIS_PHICCF4", "HOSPITALRECORDID", "HISTORYOFPRESENTILLNESS", "CREATEDBY", "UPDATEDBY"},
+    {"discharge summary", "HIS_PHICDISCHARGESUMMARY", "HOSPRECID", "PERTINENTLABFINDINGS", "CREATEDBYID", "UPDATEDBYID"},
+    {"medical abstract", "HIS_PHICMEDABSTRACT", "HOSPRECID", "RECOMMENDATION", "CREATEDBYID", "UPDATEDBYID"},
+    {"clinical record", "HIS_PHICPCR", "HOSPRECID", "FAMHISTORY", "CREATEDBY", "UPDATEDBY"},
+    {"OB history", "HIS_PHICOB", "HOSPRECID", "EDC", "CREATEDBYID", "UPDATEDBYID"},
+    {"CF3", "HIS_PHICCF3", "HOSPRECID", "OBINDEX", "CREATEDBY", "UPDATEDBY"},
+    {"referral form", "HIS_REFFERALFORM", "HOSPRECID", "PIREFERRALREASON", "CREATEDBY", "UPDATEDBY"},
+    {"referral letter", "HIS_REFFERALLETTER", "HOSPRECID", "PLANS", "CREATEDBY", "UPDATEDBY"},
+};
+const char *const kDatasets[] = {"qry_RFA", "qry_DisSum", "qry_MedAbs", "qry_PCR", "qry_OB", "qry_CF3", "qry_refForm", "qry_refLetter"};
+
+// What one store did, as the user saw it.
+struct StoreResult {
+    bool stored = false;   // the step reported success
+    bool asked = false;    // another workstation's record was found: a question (or the summary's Conflict)
+    bool busy = false;     // told the database was busy
+    bool lost = false;     // told the connection was lost, in the program's sentence
+    QString error;         // any other failure, as told
+};
+
+// One workstation's program at one store step: a data module, the step's operation and a scripted
+// prompter that answers every question Cancel (No where there is no Cancel): nothing is stored over
+// another workstation's record.
+class Desk {
+public:
+    Desk(StepId step, DataModule &dm, qint64 userId, const QString &userName)
+        : m_step(step), m_dm(dm), m_userId(userId), m_save(dm, m_prompter, m_checks), m_docs(dm, m_prompter),
+          m_cf3(dm, m_prompter), m_referrals(dm, m_prompter)
+    {
+        m_save.user = [=] { return SummaryUser{userId, userName, false}; };
+        m_save.workstationAddress = [=] { return userName; };
+        m_save.currentPage = [this] { return m_step == ReferralForm ? 13 : 0; };
+        m_docs.userId = [=] { return userId; };
+        m_referrals.userId = [=] { return userId; };
+        m_referrals.currentAdmission = [this] { return m_admission; };
+    }
+    ScriptedPrompter &prompter() { return m_prompter; }
+    Dataset &record() { return m_dm.ds(QLatin1String(kDatasets[m_step])); }
+
+    // Opens the admission's record of the step as the window does (in edit mode, a new row when
+    // there is none).
+    Result load(qint64 admission)
+    {
+        m_admission = admission;
+        m_save.hospitalRecordId = admission;
+        m_docs.setAdmission(admission);
+        switch (m_step) {
+        case Summary:
+            return openSummary(m_dm, admission);
+        case Cf3:
+            return m_cf3.reload(admission);
+        case ReferralForm:
+            if (Result r = openSummary(m_dm, admission); !r)
+                return r;
+            return loadReferralRecords(m_dm, admission);
+        case ReferralLetter:
+            return loadReferralRecords(m_dm, admission);
+        default: {
+            Dataset &ds = record();
+            Result r = reopenWith(ds, QStringLiteral("WHERE HOSPRECID = ?"), {admission});
+            if (r)
+                r = ds.isEmpty() ? ds.append() : (ds.first(), ds.edit());
+            return r;
+        }
+        }
+    }
+    Result type(const QString &text) { return record().setValue(QLatin1String(kSteps[m_step].field), text); }
+
+    StoreResult store()
+    {
+        const int before = m_prompter.log().size();
+        m_prompter.answer(-1);
+        StoreResult out;
+        switch (m_step) {
+        case Summary:
+        case ReferralForm: {
+            const SaveOutcome o = m_save.SaveExecute();
+            out.stored = o.ok();
+            out.asked = o.status == SaveOutcome::Conflict;
+            break;
+        }
+        case Cf3:
+            out.stored = m_cf3.SaveForms(m_admission, m_userId);
+            break;
+        case ReferralLetter:
+            out.stored = m_referrals.storeLetter().ok();
+            break;
+        default:
+            out.stored = m_docs.storeDocument(int(m_step) + 1);
+            break;
+        }
+        for (int i = before; i < m_prompter.log().size(); ++i) {
+            const ScriptedPrompter::Message &m = m_prompter.log().at(i);
+            if (m.kind == QLatin1String("confirm") || m.kind == QLatin1String("confirmCancel"))
+                out.asked = true;
+            else if (m.kind == QLatin1String("error") && m.text == Database::busyText())
+                out.busy = true;
+            else if (m.kind == QLatin1String("error") && m.text.startsWith(Database::connectionLostText()))
+                out.lost = true;
+            else if (m.kind == QLatin1String("error"))
+                out.error = m.text;
+        }
+        return out;
+    }
+
+private:
+    StepId m_step;
+    DataModule &m_dm;
+    qint64 m_userId;
+    qint64 m_admission = 0;
+    ScriptedPrompter m_prompter;
+    SectionChecks m_checks{m_dm, m_prompter};
+    SummarySave m_save;
+    CompanionDocuments m_docs;
+    Cf3Record m_cf3;
+    Referrals m_referrals;
+};
+
+// One workstation racing at one store step: its own connection, data module and desk, all on the
+// thread that runs it.
+struct Racer {
     qint64 userId = 0;
-    QString mark;                       // what this workstation types into the summary
-    QList<SaveOutcome> outcomes;        // one per trial
+    QString mark;                  // what this workstation types
+    QList<StoreResult> outcomes;   // one per trial
     QString setupError;
 
-    void run(const ConnectionSettings &settings, const QList<qint64> &admissions, Rendezvous &together)
+    void run(StepId step, const ConnectionSettings &settings, const QList<qint64> &admissions, Rendezvous &together)
     {
-        DataModule dm(QStringLiteral("workstation-") + mark);
-        ScriptedPrompter prompter;
-        SectionChecks checks(dm, prompter);
-        SummarySave op(dm, prompter, checks);
-        op.user = [this] { return SummaryUser{userId, mark, false}; };
-        op.workstationAddress = [this] { return mark; };
-        op.currentPage = [] { return 0; };
+        DataModule dm(QStringLiteral("racer-") + mark);
         Result r = dm.db().open(settings);
+        Desk desk(step, dm, userId, QStringLiteral("DR. ") + mark);
         for (qint64 hospId : admissions) {
             if (r)
-                r = openSummary(dm, hospId);
+                r = desk.load(hospId);
             if (r)
-                r = dm.ds(QStringLiteral("qry_RFA")).setValue(QStringLiteral("HISTORYOFPRESENTILLNESS"), mark);
+                r = desk.type(mark);
             if (!r && setupError.isEmpty())
                 setupError = r.message();
-            op.hospitalRecordId = hospId;
-            // Both have loaded the summary as stored; both save at once.
+            // Both have read the record as stored; both store at once.
             together.arriveAndWait();
-            outcomes << (r ? op.SaveExecute() : SaveOutcome{});
+            outcomes << (r ? desk.store() : StoreResult{});
             together.arriveAndWait();
         }
     }
@@ -216,32 +345,66 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
-    // Two workstations save the same summary at the same moment, many times over: at most one
-    // succeeds, the other is told of the other's change (or that the database was busy), and the
-    // stored row is exactly the winner's.
+    // An admission for a trial of a step: with the step's record stored when `stored` (and the
+    // clinical summary the referral form's save goes with).
+    qint64 admissionFor(TestDb &db, StepId step, bool stored)
+    {
+        const qint64 id = newAdmission(db, (step == Summary && stored) || step == ReferralForm);
+        if (stored && step != Summary) {
+            const Step &st = kSteps[step];
+            db.insert(QLatin1String(st.table), {{QLatin1String(st.admissionColumn), id}, {QLatin1String(st.field), kStored},
+                                                {QLatin1String(st.creator), ana},
+                                                {"CREATEDDATETIME", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+        }
+        return id;
+    }
+    QVariant storedValue(TestDb &db, StepId step, qint64 hospId, const QString &column)
+    {
+        const Step &st = kSteps[step];
+        return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY ID")
+                             .arg(column, QLatin1String(st.table), QLatin1String(st.admissionColumn)),
+                         {hospId});
+    }
+    int storedRows(TestDb &db, StepId step, qint64 hospId)
+    {
+        const Step &st = kSteps[step];
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                             .arg(QLatin1String(st.table), QLatin1String(st.admissionColumn)),
+                         {hospId})
+            .toInt();
+    }
+
+    // Two workstations store the same document of an admission at the same moment, many times over,
+    // at every store step: in every trial exactly one succeeds, the other is asked about the other's
+    // record (never told "stored"), the admission has one record, and it is exactly the winner's.
     void racingSaves_data()
     {
+        QTest::addColumn<int>("step");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("stored summary") << true;
-        QTest::newRow("first save of a new summary") << false;
+        for (int step = Summary; step <= ReferralLetter; ++step) {
+            QTest::addRow("%s, stored record", kSteps[step].name) << step << true;
+            QTest::addRow("%s, new record", kSteps[step].name) << step << false;
+        }
     }
     void racingSaves()
     {
+        QFETCH(int, step);
         QFETCH(bool, stored);
+        const StepId id = StepId(step);
         const int trials = 50;
         QList<qint64> admissions;
         for (int i = 0; i < trials; ++i)
-            admissions << newAdmission(stored);
+            admissions << admissionFor(*t, id, stored);
 
-        Workstation a, b;
+        Racer a, b;
         a.userId = ana;
         a.mark = QStringLiteral("A");
         b.userId = ben;
         b.mark = QStringLiteral("B");
         Rendezvous together(2);
         const ConnectionSettings settings = t->settings();
-        std::thread first([&] { a.run(settings, admissions, together); });
-        std::thread second([&] { b.run(settings, admissions, together); });
+        std::thread first([&] { a.run(id, settings, admissions, together); });
+        std::thread second([&] { b.run(id, settings, admissions, together); });
         first.join();
         second.join();
         QVERIFY2(a.setupError.isEmpty(), qPrintable(a.setupError));
@@ -249,41 +412,160 @@ private slots:
         QCOMPARE(a.outcomes.size(), trials);
         QCOMPARE(b.outcomes.size(), trials);
 
-        int successes = 0, conflicts = 0, busy = 0, failures = 0;
+        const char *creatorOrUpdater = stored ? kSteps[id].updater : kSteps[id].creator;
+        int asked = 0;
         for (int i = 0; i < trials; ++i) {
             const qint64 hospId = admissions.at(i);
-            const SaveOutcome *winner = nullptr;
-            const Workstation *winnerSide = nullptr;
+            const Racer *winner = nullptr;
             for (const auto &[side, out] : {std::pair{&a, &a.outcomes.at(i)}, std::pair{&b, &b.outcomes.at(i)}}) {
-                if (out->status == SaveOutcome::Saved) {
-                    ++successes;
-                    QVERIFY2(!winner, qPrintable(QStringLiteral("trial %1: both saves succeeded").arg(i)));
-                    winner = out;
-                    winnerSide = side;
-                } else if (out->status == SaveOutcome::Conflict) {
-                    ++conflicts;
-                } else if (out->busy) {
-                    ++busy;
+                QVERIFY2(out->error.isEmpty() && !out->lost && !out->busy,
+                         qPrintable(QStringLiteral("trial %1, %2: %3").arg(i).arg(side->mark, out->busy ? Database::busyText() : out->error)));
+                if (out->stored) {
+                    QVERIFY2(!winner, qPrintable(QStringLiteral("trial %1: both stores succeeded").arg(i)));
+                    winner = side;
                 } else {
-                    ++failures;
-                    QFAIL(qPrintable(QStringLiteral("trial %1: %2").arg(i).arg(out->message)));
+                    QVERIFY2(out->asked, qPrintable(QStringLiteral("trial %1: %2 was neither stored nor asked").arg(i).arg(side->mark)));
+                    ++asked;
                 }
             }
-            const int rows = t->scalar("SELECT COUNT(*) FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?", {hospId}).toInt();
-            if (!winner) {
-                // Neither got through: the summary is as it was.
-                QCOMPARE(rows, stored ? 1 : 0);
-                if (stored)
-                    QCOMPARE(cf4(hospId, "HISTORYOFPRESENTILLNESS").toString(), kStored);
-                continue;
-            }
-            QCOMPARE(rows, 1);
-            QCOMPARE(cf4(hospId, "HISTORYOFPRESENTILLNESS").toString(), winnerSide->mark);
-            QCOMPARE(cf4(hospId, stored ? "UPDATEDBY" : "CREATEDBY").toLongLong(), winnerSide->userId);
-            QCOMPARE(cf4(hospId, "RECORDHOLDERID").toLongLong(), winnerSide->userId);
+            QVERIFY2(winner, qPrintable(QStringLiteral("trial %1: neither store succeeded").arg(i)));
+            QCOMPARE(storedRows(*t, id, hospId), 1);
+            QCOMPARE(storedValue(*t, id, hospId, QLatin1String(kSteps[id].field)).toString(), winner->mark);
+            QCOMPARE(storedValue(*t, id, hospId, QLatin1String(creatorOrUpdater)).toLongLong(), winner->userId);
+            if (id == Summary)
+                QCOMPARE(storedValue(*t, id, hospId, "RECORDHOLDERID").toLongLong(), winner->userId);
         }
-        qInfo("%s on %s: %d trials, %d successes, %d conflicts, %d busy, %d failures", QTest::currentDataTag(),
-              qPrintable(TestDb::backend()), trials, successes, conflicts, busy, failures);
+        QCOMPARE(asked, trials);
+        qInfo("%s on %s: %d trials, one store and one question each", QTest::currentDataTag(),
+              qPrintable(TestDb::backend()), trials);
+    }
+
+    // A store of a stored record that holds no change writes nothing, at every store step: the
+    // record's table refuses every write meanwhile, and the store still goes through without a
+    // word; the clinical summary's save (which writes its record holder) leaves the summary's stamps
+    // as they were.
+    void unchangedStoreWritesNothing_data()
+    {
+        QTest::addColumn<int>("step");
+        for (int step = Summary; step <= ReferralLetter; ++step)
+            QTest::addRow("%s", kSteps[step].name) << step;
+    }
+    void unchangedStoreWritesNothing()
+    {
+        QFETCH(int, step);
+        const StepId id = StepId(step);
+        const Step &st = kSteps[id];
+        const qint64 hospId = admissionFor(*t, id, true);
+        Desk desk(id, t->dm(), ben, QStringLiteral("DR. BEN CRUZ"));
+        QVERIFY(desk.load(hospId));
+        if (id != Summary) {
+            for (const char *what : {"INSERT", "UPDATE"})
+                QVERIFY(t->exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, "
+                                               "'written'); END")
+                                    .arg(QLatin1String(what), QLatin1String(st.table))));
+        }
+        for (int again = 0; again < 2; ++again) {
+            const StoreResult out = desk.store();
+            QVERIFY2(out.stored && out.error.isEmpty() && !out.asked, qPrintable(desk.prompter().texts().join('\n')));
+        }
+        QCOMPARE(storedRows(*t, id, hospId), 1);
+        QCOMPARE(storedValue(*t, id, hospId, QLatin1String(st.field)).toString(), kStored);
+        QVERIFY(storedValue(*t, id, hospId, QLatin1String(st.updater)).isNull());
+        QVERIFY(storedValue(*t, id, hospId, "UPDATEDDATETIME").isNull());
+        // A change is written, with the updater's stamps.
+        QVERIFY(desk.type(QStringLiteral("CHANGED")));
+        if (id != Summary) {
+            for (const char *what : {"INSERT", "UPDATE"})
+                QVERIFY(t->exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(what))));
+        }
+        QVERIFY(desk.store().stored);
+        QCOMPARE(storedValue(*t, id, hospId, QLatin1String(st.field)).toString(), QStringLiteral("CHANGED"));
+        QCOMPARE(storedValue(*t, id, hospId, QLatin1String(st.updater)).toLongLong(), ben);
+    }
+
+    // The server ends this workstation's session while the window stands idle, or in the middle of
+    // a store (the server's side cuts it off at the record's first write), at every store step:
+    // idle, the store connects again and goes through; cut off, nothing of it stays, the user is
+    // told in the program's one sentence, the entries stay, and the next store connects again and
+    // writes them.
+    void storeOutage_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("duringStore");
+        for (int step = Summary; step <= ReferralLetter; ++step) {
+            QTest::addRow("%s, session ended while idle", kSteps[step].name) << step << true << false;
+            QTest::addRow("%s, stored record, cut off during the store", kSteps[step].name) << step << true << true;
+            QTest::addRow("%s, new record, cut off during the store", kSteps[step].name) << step << false << true;
+        }
+    }
+    void storeOutage()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, stored);
+        QFETCH(bool, duringStore);
+        if (!t->onServer() || TestDb::backend() != QLatin1String("postgres"))
+            QSKIP("a connection the server ends needs a PostgreSQL server: run with KIV_TEST_DB=postgres");
+        const StepId id = StepId(step);
+        const Step &st = kSteps[id];
+        const qint64 hospId = admissionFor(*t, id, stored);
+
+        // The workstation, on a connection of its own; the server's side on another.
+        DataModule dm(QStringLiteral("outage-workstation"));
+        QVERIFY(dm.db().open(t->settings()));
+        Desk desk(id, dm, ben, QStringLiteral("DR. BEN CRUZ"));
+        Database admin(QStringLiteral("server-side"));
+        QVERIFY(t->openOther(admin));
+        auto serverSide = [&](const QString &sql) {
+            QSqlQuery q(admin.handle());
+            return q.exec(sql);
+        };
+        auto storedNow = [&](const QString &column) {
+            QSqlQuery q(admin.handle());
+            q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY ID").arg(column, QLatin1String(st.table), QLatin1String(st.admissionColumn)));
+            q.addBindValue(hospId);
+            return q.exec() && q.next() ? q.value(0) : QVariant();
+        };
+        auto rowsNow = [&] {
+            QSqlQuery q(admin.handle());
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QLatin1String(st.table), QLatin1String(st.admissionColumn)));
+            q.addBindValue(hospId);
+            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        };
+
+        QVERIFY(desk.load(hospId));
+        QVERIFY(desk.type(QStringLiteral("TYPED")));
+        if (!duringStore) {
+            QSqlQuery q(dm.db().handle());
+            QVERIFY(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+            const QVariant backend = q.value(0);
+            q.finish();
+            QSqlQuery end(admin.handle());
+            end.prepare(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"));
+            end.addBindValue(backend);
+            QVERIFY(end.exec() && end.next() && end.value(0).toBool());
+        } else {
+            // The record's first write ends the session that makes it, inside the store's transaction.
+            QVERIFY(serverSide(QStringLiteral("CREATE FUNCTION kiv_cut_off() RETURNS trigger LANGUAGE plpgsql AS "
+                                              "'BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END'")));
+            QVERIFY(serverSide(QStringLiteral("CREATE TRIGGER kiv_cut_off BEFORE INSERT OR UPDATE ON %1 "
+                                              "FOR EACH ROW EXECUTE FUNCTION kiv_cut_off()").arg(QLatin1String(st.table))));
+            const StoreResult cut = desk.store();
+            QVERIFY2(!cut.stored, "a store cut off was reported stored");
+            QVERIFY2(cut.lost, qPrintable(QStringLiteral("not told in the program's sentence: %1").arg(desk.prompter().last())));
+            QVERIFY(desk.prompter().last().startsWith(Database::connectionLostText()));
+            QCOMPARE(rowsNow(), stored ? 1 : 0);
+            if (stored)
+                QCOMPARE(storedNow(QLatin1String(st.field)).toString(), kStored);
+            QCOMPARE(desk.record().value(QLatin1String(st.field)).toString(), QStringLiteral("TYPED"));
+            QVERIFY(serverSide(QStringLiteral("DROP TRIGGER kiv_cut_off ON %1").arg(QLatin1String(st.table))));
+            QVERIFY(serverSide(QStringLiteral("DROP FUNCTION kiv_cut_off()")));
+        }
+        const StoreResult again = desk.store();
+        QVERIFY2(again.stored, qPrintable(desk.prompter().texts().join(QLatin1Char('\n'))));
+        QCOMPARE(rowsNow(), 1);
+        QCOMPARE(storedNow(QLatin1String(st.field)).toString(), QStringLiteral("TYPED"));
+        QCOMPARE(storedNow(QLatin1String(stored ? st.updater : st.creator)).toLongLong(), ben);
     }
 
     // The server ends the session (or stops, or restarts): while the window stood idle (the next
