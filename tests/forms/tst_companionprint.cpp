@@ -3,6 +3,7 @@
 #include "companion.h"
 #include "companionprint.h"
 #include "datamodule.h"
+#include "formdrawing.h"
 #include "freport.h"
 #include "printing.h"
 #include "testdb.h"
@@ -247,6 +248,31 @@ private slots:
             ++boxed;
         }
         QVERIFY(boxed >= 15);
+    }
+
+    // No caption of our own OB drawing lies under a value box or is struck by one of its lines (the
+    // ink of each caption, measured in the fonts it prints with).
+    void obCaptionsStandClear()
+    {
+        report::registerFonts();
+        const kiv::test::FormDrawing drawing = kiv::test::readFormDrawing(QStringLiteral(":/forms/ob-page1.svg"));
+        QVERIFY(drawing.ok);
+        QVERIFY(drawing.captions.size() > 40);
+        report::Template *tpl = rep->templ(QStringLiteral("frp_OB"));
+        QVERIFY(tpl);
+        QStringList faults;
+        for (const kiv::test::Caption &c : drawing.captions) {
+            const QRectF ink = c.ink.adjusted(0.05, 0.05, -0.05, -0.05);
+            for (const report::TemplateObject &o : tpl->pages.first().objects)
+                if ((o.kind == report::ObjectKind::Text && !o.box.isEmpty()) && o.rect.intersects(ink))
+                    faults << QStringLiteral("\"%1\" lies under %2").arg(c.text, o.name);
+            for (const QLineF &l : drawing.strokes)
+                if (kiv::test::strikes(l, ink)) {
+                    faults << QStringLiteral("\"%1\" is struck by a line").arg(c.text);
+                    break;
+                }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The medical abstract: the header values, each of the seven rows once, the footer.
