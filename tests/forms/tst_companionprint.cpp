@@ -8,6 +8,8 @@
 #include "printing.h"
 #include "testdb.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QtTest>
@@ -273,6 +275,85 @@ private slots:
                 }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Ruled text: each rule stands clear below the descenders of its line and above the capitals of
+    // the next, as painted (three lines of the object's font, 40 pixels a millimetre).
+    void underlinesClearTheText_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("object");
+        QTest::newRow("medical abstract") << "frp_MedAbs" << "memoContent";
+        QTest::newRow("clinical record, history") << "frp_PCR" << "memoPastMed";
+        QTest::newRow("clinical record, illness") << "frp_PCR" << "memoNOI";
+        QTest::newRow("clinical record, pain") << "frp_PCR" << "memoPainAssess";
+    }
+    void underlinesClearTheText()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, object);
+        report::registerFonts();
+        const report::Template *source = rep->templ(templateName);
+        QVERIFY(source);
+        const report::TemplateObject *ruled = source->findObject(object);
+        QVERIFY(ruled && ruled->underlines);
+        report::Template tpl;
+        report::TemplatePage page;
+        page.paper = QSizeF(100, 40);
+        page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 0;
+        report::TemplateObject o = *ruled;
+        o.rect = QRectF(5, 2, 90, 36);
+        o.stretch = report::Stretch::Fixed;
+        o.valign = report::VAlign::Top;
+        o.text = QStringLiteral("GYPSY JQ gypsy jq\nGYPSY JQ gypsy jq\nGYPSY JQ gypsy jq");
+        page.objects << o;
+        tpl.pages << page;
+        const report::Report laid = report::layout(tpl, report::DataSources{});
+        QCOMPARE(laid.pages.size(), 1);
+        constexpr int kPerMm = 40;
+        QImage image(100 * kPerMm, 40 * kPerMm, QImage::Format_Grayscale8);
+        image.setDotsPerMeterX(kPerMm * 1000);
+        image.setDotsPerMeterY(kPerMm * 1000);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            report::paintPage(painter, laid.pages.first());
+        }
+        // per pixel row: how many dark pixels across the box
+        const int x0 = 6 * kPerMm, x1 = 94 * kPerMm;
+        QList<int> dark(image.height());
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *row = image.constScanLine(y);
+            for (int x = x0; x < x1; ++x)
+                dark[y] += row[x] < 160;
+        }
+        auto isRule = [&](int y) { return dark[y] >= (x1 - x0) * 98 / 100; };
+        // the clearance between each rule and the nearest ink above and below it
+        const int gap = kPerMm / 8; // 0.125 mm
+        int rules = 0;
+        QStringList faults;
+        for (int y = 0; y < image.height(); ++y) {
+            if (!isRule(y) || (y > 0 && isRule(y - 1)))
+                continue;
+            int end = y;
+            while (end + 1 < image.height() && isRule(end + 1))
+                ++end;
+            int above = 0, below = 0;
+            while (y - above - 1 >= 0 && dark[y - above - 1] == 0)
+                ++above;
+            while (end + below + 1 < image.height() && dark[end + below + 1] == 0)
+                ++below;
+            const bool betweenLines = y - above - 1 >= 0 && end + below + 1 < image.height() && !isRule(end + below + 1);
+            if (betweenLines) {
+                ++rules;
+                if (above < gap || below < gap)
+                    faults << QStringLiteral("rule at %1 mm: %2 mm clear above, %3 mm below")
+                                  .arg(double(y) / kPerMm).arg(double(above) / kPerMm).arg(double(below) / kPerMm);
+            }
+            y = end;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(rules, 2); // the rules under the first and the second line
     }
 
     // The medical abstract: the header values, each of the seven rows once, the footer.
