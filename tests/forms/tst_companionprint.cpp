@@ -308,42 +308,45 @@ private slots:
         o.text = QStringLiteral("GYPSY JQ gypsy jq\nGYPSY JQ gypsy jq\nGYPSY JQ gypsy jq");
         page.objects << o;
         tpl.pages << page;
-        const report::Report laid = report::layout(tpl, report::DataSources{});
-        QCOMPARE(laid.pages.size(), 1);
         constexpr int kPerMm = 40;
-        QImage image(100 * kPerMm, 40 * kPerMm, QImage::Format_Grayscale8);
-        image.setDotsPerMeterX(kPerMm * 1000);
-        image.setDotsPerMeterY(kPerMm * 1000);
-        image.fill(Qt::white);
-        {
+        const int x0 = 6 * kPerMm, x1 = 94 * kPerMm;
+        // per pixel row of the painted sheet: how many dark pixels across the box
+        auto darkRows = [&] {
+            const report::Report laid = report::layout(tpl, report::DataSources{});
+            QImage image(100 * kPerMm, 40 * kPerMm, QImage::Format_Grayscale8);
+            image.setDotsPerMeterX(kPerMm * 1000);
+            image.setDotsPerMeterY(kPerMm * 1000);
+            image.fill(Qt::white);
             QPainter painter(&image);
             report::paintPage(painter, laid.pages.first());
-        }
-        // per pixel row: how many dark pixels across the box
-        const int x0 = 6 * kPerMm, x1 = 94 * kPerMm;
-        QList<int> dark(image.height());
-        for (int y = 0; y < image.height(); ++y) {
-            const uchar *row = image.constScanLine(y);
-            for (int x = x0; x < x1; ++x)
-                dark[y] += row[x] < 160;
-        }
+            painter.end();
+            QList<int> dark(image.height());
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar *row = image.constScanLine(y);
+                for (int x = x0; x < x1; ++x)
+                    dark[y] += row[x] < 160;
+            }
+            return dark;
+        };
+        QList<int> dark = darkRows();
         auto isRule = [&](int y) { return dark[y] >= (x1 - x0) * 98 / 100; };
+        const int height = int(dark.size());
         // the clearance between each rule and the nearest ink above and below it
         const int gap = kPerMm / 8; // 0.125 mm
         int rules = 0;
         QStringList faults;
-        for (int y = 0; y < image.height(); ++y) {
+        for (int y = 0; y < height; ++y) {
             if (!isRule(y) || (y > 0 && isRule(y - 1)))
                 continue;
             int end = y;
-            while (end + 1 < image.height() && isRule(end + 1))
+            while (end + 1 < height && isRule(end + 1))
                 ++end;
             int above = 0, below = 0;
             while (y - above - 1 >= 0 && dark[y - above - 1] == 0)
                 ++above;
-            while (end + below + 1 < image.height() && dark[end + below + 1] == 0)
+            while (end + below + 1 < height && dark[end + below + 1] == 0)
                 ++below;
-            const bool betweenLines = y - above - 1 >= 0 && end + below + 1 < image.height() && !isRule(end + below + 1);
+            const bool betweenLines = y - above - 1 >= 0 && end + below + 1 < height && !isRule(end + below + 1);
             if (betweenLines) {
                 ++rules;
                 if (above < gap || below < gap)
@@ -354,6 +357,17 @@ private slots:
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QCOMPARE(rules, 2); // the rules under the first and the second line
+
+        // a box that grows with its text rules its last line too
+        if (ruled->stretch != report::Stretch::Grow)
+            return;
+        tpl.pages.first().objects.first().stretch = report::Stretch::Grow;
+        tpl.pages.first().objects.first().rect.setHeight(5);
+        dark = darkRows();
+        int all = 0;
+        for (int y = 0; y < height; ++y)
+            all += isRule(y) && (y == 0 || !isRule(y - 1));
+        QCOMPARE(all, 3);
     }
 
     // The medical abstract: the header values, each of the seven rows once, the footer.
