@@ -5,9 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace kiv {
 
@@ -45,78 +43,6 @@ QTime timeOf(const QVariant &v)
         return v.toTime();
     const QDateTime dt = v.toDateTime();
     return dt.isValid() ? dt.time() : QTime();
-}
-
-QString ordinal(int n)
-{
-    const char *suffix = n == 2 ? "nd" : n == 3 ? "rd" : "th";
-    return QString::number(n) + QLatin1String(suffix);
-}
-
-// How the warning names a value box of frp_CF3, by the object's name.
-QString fieldLabel(const QString &objectName)
-{
-    static const QHash<QString, QString> labels = {
-        {QStringLiteral("memoPatientName"), QStringLiteral("Part I, 2. Name of Patient")},
-        {QStringLiteral("memoChiefComplaint"), QStringLiteral("Part I, 3. Chief Complaint / Reason for Admission")},
-        {QStringLiteral("memoHistory"), QStringLiteral("Part I, 6. Brief History of Present Illness / OB History")},
-        {QStringLiteral("memoGenSurvey"), QStringLiteral("Part I, 7. General Survey")},
-        {QStringLiteral("memoBp"), QStringLiteral("Part I, 7. Vital Signs: BP")},
-        {QStringLiteral("memoCr"), QStringLiteral("Part I, 7. Vital Signs: CR")},
-        {QStringLiteral("memoRr"), QStringLiteral("Part I, 7. Vital Signs: RR")},
-        {QStringLiteral("memoTemp"), QStringLiteral("Part I, 7. Vital Signs: Temperature")},
-        {QStringLiteral("memoHeent"), QStringLiteral("Part I, 7. HEENT")},
-        {QStringLiteral("memoChest"), QStringLiteral("Part I, 7. Chest/Lungs")},
-        {QStringLiteral("memoCvs"), QStringLiteral("Part I, 7. CVS")},
-        {QStringLiteral("memoAbdomen"), QStringLiteral("Part I, 7. Abdomen")},
-        {QStringLiteral("memoGu"), QStringLiteral("Part I, 7. GU (IE)")},
-        {QStringLiteral("memoSkin"), QStringLiteral("Part I, 7. Skin/Extremities")},
-        {QStringLiteral("memoNeuro"), QStringLiteral("Part I, 7. Neuro Examination")},
-        {QStringLiteral("memoCourse"), QStringLiteral("Part I, 8. Course in the Wards")},
-        {QStringLiteral("memoLabFindings"), QStringLiteral("Part I, 9. Pertinent Laboratory and Diagnostic Findings")},
-        {QStringLiteral("memoAom"), QStringLiteral("Part II, 2.c Age of Menarche")},
-        {QStringLiteral("memoGravida"), QStringLiteral("Part II, 2.d Gravidity")},
-        {QStringLiteral("memoParity"), QStringLiteral("Part II, 2.d Parity")},
-        {QStringLiteral("memoFullTerm"), QStringLiteral("Part II, 2.d Full Term")},
-        {QStringLiteral("memoPremature"), QStringLiteral("Part II, 2.d Premature")},
-        {QStringLiteral("memoAbortion"), QStringLiteral("Part II, 2.d Abortion")},
-        {QStringLiteral("memoLiving"), QStringLiteral("Part II, 2.d Living")},
-        {QStringLiteral("memoAdmittingDiagnosis"), QStringLiteral("Part II, 5. Admitting Diagnosis")},
-        {QStringLiteral("memoObIndex"), QStringLiteral("Part II, 9. Obstetric Index")},
-        {QStringLiteral("memoAogByLmp"), QStringLiteral("Part II, 9. AOG by LMP")},
-        {QStringLiteral("memoMannerOfDelivery"), QStringLiteral("Part II, 9. Manner of Delivery")},
-        {QStringLiteral("memoPresentation"), QStringLiteral("Part II, 9. Presentation")},
-        {QStringLiteral("memoFetalOutcome"), QStringLiteral("Part II, 10. Fetal Outcome")},
-        {QStringLiteral("memoSex"), QStringLiteral("Part II, 10. Sex")},
-        {QStringLiteral("memoBirthWeight"), QStringLiteral("Part II, 10. Birth Weight")},
-        {QStringLiteral("memoApgar"), QStringLiteral("Part II, 10. APGAR Score")},
-        {QStringLiteral("memoPerinealRemarks"), QStringLiteral("Part II, 13. Perineal wound care: remarks")},
-        {QStringLiteral("memoSignsRemarks"), QStringLiteral("Part II, 14. Signs of Maternal Postpartum Complications: remarks")},
-        {QStringLiteral("memoBreastfeedingRemarks"), QStringLiteral("Part II, 15.a Breastfeeding and Nutrition: remarks")},
-        {QStringLiteral("memoFamPlanningRemarks"), QStringLiteral("Part II, 15.b Family Planning: remarks")},
-        {QStringLiteral("memoProvidedRemarks"), QStringLiteral("Part II, 16. Provided family planning service: remarks")},
-        {QStringLiteral("memoReferredRemarks"), QStringLiteral("Part II, 17. Referred to partner physician: remarks")},
-        {QStringLiteral("memoScheduleRemarks"), QStringLiteral("Part II, 18. Schedule the next postpartum follow-up: remarks")},
-        {QStringLiteral("memoPhysician"), QStringLiteral("Part II, 19. Signature over printed name")},
-    };
-    const auto it = labels.constFind(objectName);
-    if (it != labels.constEnd())
-        return it.value();
-    // the follow-up visits: memoWEIGHT_5 and the like
-    static const QRegularExpression visit(QStringLiteral("^memo(AOG|WEIGHT|CARDIAC|RESPRATE|BP|TEMP)_(\\d+)$"));
-    const QRegularExpressionMatch m = visit.match(objectName);
-    if (m.hasMatch()) {
-        static const QHash<QString, QString> rows = {
-            {QStringLiteral("AOG"), QStringLiteral("7.c AOG in weeks")},
-            {QStringLiteral("WEIGHT"), QStringLiteral("7.d.1 Weight")},
-            {QStringLiteral("CARDIAC"), QStringLiteral("7.d.2 Cardiac Rate")},
-            {QStringLiteral("RESPRATE"), QStringLiteral("7.d.3 Respiratory Rate")},
-            {QStringLiteral("BP"), QStringLiteral("7.d.4 Blood Pressure")},
-            {QStringLiteral("TEMP"), QStringLiteral("7.d.5 Temperature")},
-        };
-        return QStringLiteral("Part II, %1, %2 visit").arg(rows.value(m.captured(1)), ordinal(m.captured(2).toInt()));
-    }
-    return objectName;
 }
 
 } // namespace
@@ -224,22 +150,21 @@ Result Cf3Print::cf3()
 
 QStringList Cf3Print::cutFields(const report::Report &laidOut)
 {
+    // Layout cuts what does not fit even in smaller type; the template names each box as the form does.
     QStringList fields;
-    for (const report::LaidOutPage &page : laidOut.pages)
-        for (const report::Item &item : page.items)
-            if (item.kind == report::Item::Text && report::isTextCut(item)) {
-                const QString label = fieldLabel(item.objectName);
-                if (!fields.contains(label))
-                    fields << label;
-            }
+    for (const report::Cut &cut : laidOut.cuts) {
+        const QString label = cut.label.isEmpty() ? cut.object : cut.label;
+        if (!fields.contains(label))
+            fields << label;
+    }
     return fields;
 }
 
 QString Cf3Print::cutFieldsWarning(const QStringList &fields)
 {
-    return QStringLiteral("These entries are longer than their boxes on the CF3 and print cut off at the box's "
-                          "edge (the full text stays saved):\n\n%1\n\nShorten them if the printed form must show "
-                          "them whole.")
+    return QStringLiteral("These entries do not fit their boxes on the CF3 even in smaller type: the form shows "
+                          "their beginning, ending in \"\u2026\" (the full text stays saved):\n\n%1\n\nShorten them if "
+                          "the printed form must show them whole.")
         .arg(QStringLiteral("- ") + fields.join(QStringLiteral("\n- ")));
 }
 

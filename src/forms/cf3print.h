@@ -36,8 +36,9 @@ public:
     // The eight characters of the form's date boxes: "mmddyyyy".
     static QString dateDigits(const QDate &date);
 
-    // The CF3 values that the printout cuts at the edge of their boxes, named as the form names
-    // them (the full values stay stored). Empty when everything fits.
+    // The CF3 values that do not fit their boxes even in smaller type and print cut (layout's cut
+    // list), named by the template's labels as the form names them (the full values stay stored).
+    // Empty when everything fits.
     static QStringList cutFields(const report::Report &laidOut);
     // The warning shown before the preview when some values are cut.
     static QString cutFieldsWarning(const QStringList &fields);

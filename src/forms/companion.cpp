@@ -155,6 +155,14 @@ QString courseInTheWardText(const QList<Order> &orders)
     return out;
 }
 
+QString bloodPressureText(const QString &systolic, const QString &diastolic)
+{
+    const QString s = systolic.trimmed(), d = diastolic.trimmed();
+    if (s.isEmpty() && d.isEmpty())
+        return {};
+    return s + QLatin1Char('/') + d;
+}
+
 int displayedLineCount(const QString &text, const QFont &font, int width)
 {
     // As a plain-text editor shows it: every paragraph (CR LF, LF or CR ends one) at least one
@@ -549,7 +557,7 @@ bool CompanionDocuments::SaveToOB(bool copy)
         };
         for (const auto &c : copies)
             set(QLatin1String(c.first), text(rfa, c.second));
-        set(QStringLiteral("BP"), text(rfa, "SYSTOLIC") + QLatin1Char('/') + text(rfa, "DIALOTIC"));
+        set(QStringLiteral("BP"), companion::bloodPressureText(text(rfa, "SYSTOLIC"), text(rfa, "DIALOTIC")));
         return r;
     });
 }
@@ -594,7 +602,7 @@ bool CompanionDocuments::SaveToPCR(bool copy)
             const Dataset &rfa = m_dm.ds(QStringLiteral("qry_RFA"));
             set(QStringLiteral("PASTMEDHISTORY"), text(rfa, "PERTINENTMEDHISTORY"));
             set(QStringLiteral("NEUROEXAM"), text(rfa, "NEUROOTHERS"));
-            set(QStringLiteral("BP"), text(rfa, "SYSTOLIC") + QLatin1Char('/') + text(rfa, "DIALOTIC"));
+            set(QStringLiteral("BP"), companion::bloodPressureText(text(rfa, "SYSTOLIC"), text(rfa, "DIALOTIC")));
             set(QStringLiteral("HR"), text(rfa, "VITALHR"));
             set(QStringLiteral("RR"), text(rfa, "VITALRR"));
             set(QStringLiteral("TEMP"), text(rfa, "VITALTEMP"));

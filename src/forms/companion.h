@@ -80,6 +80,10 @@ int displayedLineCount(const QString &text, const QFont &font, int width = Cours
 // More than four displayed lines: the course in the ward goes to page 2 of the discharge summary.
 constexpr int CourseLinesOnPageOne = 4;
 
+// "systolic/diastolic" as the forms print a blood pressure; nothing when neither was taken (a lone
+// "/" on a form reads as a value).
+QString bloodPressureText(const QString &systolic, const QString &diastolic);
+
 // The seven rows of the medical abstract printout: (TITLE, column of qry_MedAbs).
 struct AbstractRow {
     const char *title;

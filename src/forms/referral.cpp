@@ -7,6 +7,8 @@
 #include "recordguard.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace kiv {
 
@@ -105,38 +107,32 @@ QString physicalExaminationText(const Dataset &rfa)
 DiagnosisColumns diagnosisColumns(const QStringList &codes, const QStringList &descriptions)
 {
     DiagnosisColumns c;
+    QStringList lines;
     for (int i = 0; i < codes.size() && i < descriptions.size(); ++i) {
         c.codes += QStringLiteral("\r\n ") + codes[i];
-        c.descriptions += QStringLiteral("\r\n ") + descriptions[i];
+        lines << (codes[i].isEmpty() ? descriptions[i] : codes[i] + QStringLiteral(" \u2014 ") + descriptions[i]);
     }
+    c.lines = lines.join(QStringLiteral("\r\n"));
     return c;
 }
 
 QStringList cutDiagnoses(const report::Report &laidOut)
 {
+    // Layout keeps the whole lines the block holds and ends the last one shown in "…": a diagnosis
+    // is whole on the form when its line is among the lines shown, unchanged.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     QStringList cut;
     for (const report::LaidOutPage &page : laidOut.pages)
         for (const report::Item &item : page.items) {
             if (item.kind != report::Item::Text || item.objectName.compare(QStringLiteral("DIAGNOSIS"), Qt::CaseInsensitive) != 0)
                 continue;
-            // A line is cut when it alone is wider than the box, or when it stands below the lines
-            // the box holds (tested with blank lines, which are never too wide).
-            for (int i = 0; i < item.lines.size(); ++i) {
-                const QString line = item.lines[i].trimmed();
-                if (line.isEmpty())
-                    continue;
-                report::Item one = item;
-                one.lines = QStringList{item.lines[i]};
-                one.lineWidths.clear();
-                one.lineWrapped.clear();
-                report::Item upTo = item;
-                upTo.lines = QStringList();
-                for (int k = 0; k <= i; ++k)
-                    upTo.lines << QString();
-                upTo.lineWidths.clear();
-                upTo.lineWrapped.clear();
-                if (report::isTextCut(one) || report::isTextCut(upTo))
-                    cut << line;
+            QSet<QString> shown;
+            for (const QString &line : item.lines)
+                shown.insert(line.trimmed());
+            for (const QString &line : item.text.split(lineBreak)) {
+                const QString diagnosis = line.trimmed();
+                if (!diagnosis.isEmpty() && !shown.contains(diagnosis))
+                    cut << diagnosis;
             }
         }
     return cut;
@@ -144,8 +140,8 @@ QStringList cutDiagnoses(const report::Report &laidOut)
 
 QString cutDiagnosesWarning(const QStringList &diagnoses)
 {
-    return QStringLiteral("These diagnoses do not fit the diagnosis block of the referral form and print cut off "
-                          "or not at all (the diagnosis list keeps them whole):\n\n%1")
+    return QStringLiteral("These diagnoses do not fit the diagnosis block of the referral form, even in smaller "
+                          "type, and print cut short or not at all (the diagnosis list keeps them whole):\n\n%1")
         .arg(QStringLiteral("- ") + diagnoses.join(QStringLiteral("\n- ")));
 }
 
@@ -517,7 +513,7 @@ Result Referrals::refForm(DataModule &dm, Tf_Report &report)
         {"PATIENTNAME", s("PIPATIENTNAME")},
         {"DOB", dateText(v("PIDOB"))},
         {"AGE", s("PIAGE")},
-        {"DIAGNOSIS", diagnoses.descriptions},
+        {"DIAGNOSIS", diagnoses.lines},
         {"ICD10CODE", diagnoses.codes},
         {"REASONFORREFFERAL", s("PIREFERRALREASON")},
         {"DATEOFRECEIPT", dateText(v("RHCIRECEIPTDATE"))},

@@ -44,16 +44,17 @@ const QList<ExamSection> &letterExaminationTable();
 // section, "Essentially Normal" when its normal box is ticked (its Others text is then left out).
 QString physicalExaminationText(const Dataset &rfa);
 
-// The print texts of the diagnosis list: each row adds a line break, a blank and its text, so both
-// columns begin with an empty line and list the diagnoses in the same lines.
+// The print texts of the diagnosis list: the codes, a line break and a blank before each (the print
+// record's code column), and the lines the form prints, one per diagnosis, "CODE — DESCRIPTION":
+// a code stays on the line of its diagnosis whatever size the form's block sets them in.
 struct DiagnosisColumns {
     QString codes;
-    QString descriptions;
+    QString lines;
 };
 DiagnosisColumns diagnosisColumns(const QStringList &codes, const QStringList &descriptions);
 
-// The diagnoses of a laid-out referral form that do not print whole: lines wider than the diagnosis
-// column and lines below its bottom (the block holds a fixed number of lines). Empty when all fit.
+// The diagnoses of a laid-out referral form that do not print whole: those below the lines the
+// block holds (even in smaller type) and the one cut short with "…". Empty when all fit.
 QStringList cutDiagnoses(const report::Report &laidOut);
 QString cutDiagnosesWarning(const QStringList &diagnoses);
 

@@ -430,7 +430,10 @@ Result Checklists::manageCheckBox(DataModule &dm)
     for (const char *column : printCopyTexts)
         set(QLatin1String(column), value(column));
 
-    set(QStringLiteral("VITALBP"), value("SYSTOLIC").toString() + QLatin1Char('/') + value("DIALOTIC").toString());
+    // no blood pressure taken prints nothing (a lone "/" would read as a value)
+    const QString systolic = value("SYSTOLIC").toString().trimmed(), diastolic = value("DIALOTIC").toString().trimmed();
+    set(QStringLiteral("VITALBP"), systolic.isEmpty() && diastolic.isEmpty() ? QVariant()
+                                                                            : QVariant(systolic + QLatin1Char('/') + diastolic));
     set(QStringLiteral("HEIGHT"), value("HEIGHT"));
     set(QStringLiteral("WEIGHT"), value("WEIGHT"));
     set(QStringLiteral("SATURATION"), value("AUTOSATURATION"));

@@ -192,8 +192,8 @@ private slots:
         QVERIFY(Cf3Print::cutFields(r).isEmpty());
     }
 
-    // A value longer than its box prints cut at the box; the Print action names it first, in a
-    // warning, and the full value stays stored.
+    // A value longer than its box, even in smaller type, prints cut to whole lines; the Print
+    // action names it first, in a warning, and the full value stays stored.
     void cutValuesAreNamedBeforeThePreview()
     {
         const QString longComplaint =
@@ -222,9 +222,18 @@ private slots:
         QVERIFY2(warning.contains("7.d.4 Blood Pressure, 4th visit"), qPrintable(warning));
         QVERIFY2(warning.contains("3. Chief Complaint / Reason for Admission"), qPrintable(warning));
         QVERIFY(!warning.contains("Name of Patient"));
+        // layout cut it to the lines its box holds, the last ending in "…", and listed the cut
         const report::Item *complaint = findItem(previews.first(), "memoChiefComplaint");
-        QVERIFY(report::isTextCut(*complaint));
         QCOMPARE(complaint->text, longComplaint);
+        QVERIFY(!report::isTextCut(*complaint));
+        QVERIFY(complaint->lines.last().endsWith(QChar(0x2026)));
+        const QList<report::Cut> &cuts = previews.first().cuts;
+        const auto cut = std::find_if(cuts.cbegin(), cuts.cend(),
+                                      [](const report::Cut &c) { return c.object == QLatin1String("memoChiefComplaint"); });
+        QVERIFY(cut != cuts.cend());
+        QCOMPARE(cut->label, QStringLiteral("Part I, 3. Chief Complaint / Reason for Admission"));
+        QCOMPARE(cut->held, int(longComplaint.size()));
+        QVERIFY(cut->shown > 0 && cut->shown < cut->held);
         QCOMPARE(t->scalar("SELECT CHIEFCOMPLAINT FROM HIS_HOSPITALRECORD WHERE ID = ?", {adm}).toString(), longComplaint);
     }
 

@@ -3,6 +3,7 @@
 // The drawings' boxes and the template's value boxes are designed together (scripts/make-cf3-forms.py
 // writes both): every value must land inside the printed box it belongs to, checked here against
 // the element ids of the drawings.
+#include "formdrawing.h"
 #include "report.h"
 
 #include <QSvgRenderer>
@@ -57,6 +58,10 @@ private slots:
     void pages();
     void valueBoxesLieInsideTheirFormBoxes_data();
     void valueBoxesLieInsideTheirFormBoxes();
+    void valueBoxesShrinkAndAreNamed_data();
+    void valueBoxesShrinkAndAreNamed();
+    void captionsStandClear_data();
+    void captionsStandClear();
     void positions_data();
     void positions();
     void visitGrid();
@@ -139,8 +144,70 @@ void TestCf3Template::valueBoxesLieInsideTheirFormBoxes()
     QCOMPARE(checked, values);
 }
 
+void TestCf3Template::valueBoxesShrinkAndAreNamed_data()
+{
+    valueBoxesLieInsideTheirFormBoxes_data();
+}
+
+// Every value box sets a long value smaller before cutting it, and names a cut as the form names the
+// item (the Print action's warning lists these labels).
+void TestCf3Template::valueBoxesShrinkAndAreNamed()
+{
+    QFETCH(int, page);
+    QStringList faults;
+    QHash<QString, QString> labelOf;
+    for (const TemplateObject &o : m_tpl->pages.at(page).objects) {
+        if (o.kind != ObjectKind::Text || !isBoundValue(o))
+            continue;
+        if (!o.shrink)
+            faults << o.name + QStringLiteral(" does not shrink");
+        if (!o.label.startsWith(page == 0 ? QLatin1String("Part I, ") : QLatin1String("Part II, ")))
+            faults << QStringLiteral("%1 is labelled \"%2\"").arg(o.name, o.label);
+        labelOf.insert(o.name, o.label);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    if (page == 1) {
+        QCOMPARE(labelOf.value("memoAdmittingDiagnosis"), QStringLiteral("Part II, 5. Admitting Diagnosis"));
+        QCOMPARE(labelOf.value("memoBP_4"), QStringLiteral("Part II, 7.d.4 Blood Pressure, 4th visit"));
+        QCOMPARE(labelOf.value("memoScheduleRemarks"),
+                 QStringLiteral("Part II, 18. Schedule the next postpartum follow-up: remarks"));
+    } else {
+        QCOMPARE(labelOf.value("memoCourse"), QStringLiteral("Part I, 8. Course in the Wards"));
+    }
+}
+
+void TestCf3Template::captionsStandClear_data()
+{
+    valueBoxesLieInsideTheirFormBoxes_data();
+}
+
+// No caption of the drawing lies under a value box or is struck by one of the drawing's lines
+// (the ink of each caption, measured with the fonts it prints in).
+void TestCf3Template::captionsStandClear()
+{
+    QFETCH(int, page);
+    const kiv::test::FormDrawing drawing = kiv::test::readFormDrawing(formPath(page));
+    QVERIFY(drawing.ok);
+    QVERIFY(drawing.captions.size() > 50);
+    QStringList faults;
+    for (const kiv::test::Caption &c : drawing.captions) {
+        const QRectF ink = c.ink.adjusted(0.05, 0.05, -0.05, -0.05);
+        for (const TemplateObject &o : m_tpl->pages.at(page).objects)
+            if (isBoundValue(o) && o.rect.intersects(ink))
+                faults << QStringLiteral("\"%1\" %2 lies under %3 %4").arg(c.text, show(c.ink), o.name, show(o.rect));
+        for (const QLineF &l : drawing.strokes)
+            if (kiv::test::strikes(l, ink)) {
+                faults << QStringLiteral("\"%1\" %2 is struck by a line").arg(c.text, show(c.ink));
+                break;
+            }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
 // Where the form's boxes are on a scan of the November 2013 edition (left, top; width x height). The
-// time boxes are wider than the scan's so that "hh:mm AM" prints whole in the fonts we print with.
+// time boxes are wider than the scan's so that "hh:mm AM" prints whole in the fonts we print with;
+// the obstetric history's boxes stand apart so that each letter shows before its box, and the
+// admitting diagnosis holds two lines.
 void TestCf3Template::positions_data()
 {
     QTest::addColumn<int>("page");
@@ -171,10 +238,10 @@ void TestCf3Template::positions_data()
     row(1, "markVitalB", {76.7, 49.0, 4, 4}, "db_CF31.VITAL_B", 9);
     row(1, "memoLMPD1", {129.9, 41.0, 3.6, 4}, R"([db_CF31."LMPD1"])");
     row(1, "memoAom", {177.0, 40.3, 13, 4}, R"([db_CF3."CLIN_C_AOM"])");
-    row(1, "memoLiving", {166.0, 49.0, 8, 4}, R"([db_CF3."CLIN_LIVING"])");
+    row(1, "memoLiving", {170.0, 49.0, 8, 4}, R"([db_CF3."CLIN_LIVING"])");
     row(1, "markOB_H", {139.5, 65.0, 4, 4}, "db_CF31.OB_H", 9);
     row(1, "markMED_K", {197.5, 85.0, 4, 4}, "db_CF31.MED_K", 9);
-    row(1, "memoAdmittingDiagnosis", {45.3, 97.5, 156, 4}, R"([db_IPD."ADMITINGDIAGNOSIS"])");
+    row(1, "memoAdmittingDiagnosis", {45.3, 97.3, 156, 7.6}, R"([db_IPD."ADMITINGDIAGNOSIS"])");
     row(1, "markOrientNo", {84.0, 112.0, 5, 4}, "db_CF31.ORIENT_NO", 9);
     row(1, "memoEDODY4", {172.1, 112.0, 3, 4}, R"([db_CF31."EDODY4"])");
     row(1, "memoDOV12Y", {198.3, 132.3, 4, 4}, R"([db_CF31."DOV12Y"])", 7);

@@ -230,6 +230,12 @@ private slots:
         setCf4("LMP", QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
         QVERIFY(docs->SaveToOB(true));
         QCOMPARE(stored(5, "LMP").toString(), QStringLiteral("03/01/2026"));
+
+        // no blood pressure taken: nothing, not a lone "/"
+        setCf4("SYSTOLIC", QVariant());
+        setCf4("DIALOTIC", QVariant());
+        QVERIFY(docs->SaveToOB(true));
+        QCOMPARE(stored(5, "BP").toString(), QString());
     }
 
     // The medication from the drugs record; without drug rows the typed text stays.
@@ -269,6 +275,7 @@ private slots:
         QCOMPARE(stored(4, "NEUROEXAM").toString(), QStringLiteral("NO DEFICITS"));
         QCOMPARE(stored(4, "AUTOSATURATION").toString(), QStringLiteral("97"));
         QCOMPARE(stored(4, "NOI").toString(), QStringLiteral("FEVER OF 3 DAYS"));
+        QCOMPARE(stored(4, "BP").toString(), QString()); // none taken: not a lone "/"
     }
 
     // SaveForms stores only a record that was stored before.

@@ -3,10 +3,13 @@
 #include "companion.h"
 #include "companionprint.h"
 #include "datamodule.h"
+#include "formdrawing.h"
 #include "freport.h"
 #include "printing.h"
 #include "testdb.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QtTest>
@@ -269,6 +272,124 @@ private slots:
             ++boxed;
         }
         QVERIFY(boxed >= 15);
+    }
+
+    // No caption of our own OB drawing lies under a value box or is struck by one of its lines (the
+    // ink of each caption, measured in the fonts it prints with).
+    void obCaptionsStandClear()
+    {
+        report::registerFonts();
+        const kiv::test::FormDrawing drawing = kiv::test::readFormDrawing(QStringLiteral(":/forms/ob-page1.svg"));
+        QVERIFY(drawing.ok);
+        QVERIFY(drawing.captions.size() > 40);
+        report::Template *tpl = rep->templ(QStringLiteral("frp_OB"));
+        QVERIFY(tpl);
+        QStringList faults;
+        for (const kiv::test::Caption &c : drawing.captions) {
+            const QRectF ink = c.ink.adjusted(0.05, 0.05, -0.05, -0.05);
+            for (const report::TemplateObject &o : tpl->pages.first().objects)
+                if ((o.kind == report::ObjectKind::Text && !o.box.isEmpty()) && o.rect.intersects(ink))
+                    faults << QStringLiteral("\"%1\" lies under %2").arg(c.text, o.name);
+            for (const QLineF &l : drawing.strokes)
+                if (kiv::test::strikes(l, ink)) {
+                    faults << QStringLiteral("\"%1\" is struck by a line").arg(c.text);
+                    break;
+                }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Ruled text: each rule stands clear below the descenders of its line and above the capitals of
+    // the next, as painted (three lines of the object's font, 40 pixels a millimetre).
+    void underlinesClearTheText_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("object");
+        QTest::newRow("medical abstract") << "frp_MedAbs" << "memoContent";
+        QTest::newRow("clinical record, history") << "frp_PCR" << "memoPastMed";
+        QTest::newRow("clinical record, illness") << "frp_PCR" << "memoNOI";
+        QTest::newRow("clinical record, pain") << "frp_PCR" << "memoPainAssess";
+    }
+    void underlinesClearTheText()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, object);
+        report::registerFonts();
+        const report::Template *source = rep->templ(templateName);
+        QVERIFY(source);
+        const report::TemplateObject *ruled = source->findObject(object);
+        QVERIFY(ruled && ruled->underlines);
+        report::Template tpl;
+        report::TemplatePage page;
+        page.paper = QSizeF(100, 40);
+        page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 0;
+        report::TemplateObject o = *ruled;
+        o.rect = QRectF(5, 2, 90, 36);
+        o.stretch = report::Stretch::Fixed;
+        o.valign = report::VAlign::Top;
+        o.text = QStringLiteral("GYPSY JQ gypsy jq\nGYPSY JQ gypsy jq\nGYPSY JQ gypsy jq");
+        page.objects << o;
+        tpl.pages << page;
+        constexpr int kPerMm = 40;
+        const int x0 = 6 * kPerMm, x1 = 94 * kPerMm;
+        // per pixel row of the painted sheet: how many dark pixels across the box
+        auto darkRows = [&] {
+            const report::Report laid = report::layout(tpl, report::DataSources{});
+            QImage image(100 * kPerMm, 40 * kPerMm, QImage::Format_Grayscale8);
+            image.setDotsPerMeterX(kPerMm * 1000);
+            image.setDotsPerMeterY(kPerMm * 1000);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            report::paintPage(painter, laid.pages.first());
+            painter.end();
+            QList<int> dark(image.height());
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar *row = image.constScanLine(y);
+                for (int x = x0; x < x1; ++x)
+                    dark[y] += row[x] < 160;
+            }
+            return dark;
+        };
+        QList<int> dark = darkRows();
+        auto isRule = [&](int y) { return dark[y] >= (x1 - x0) * 98 / 100; };
+        const int height = int(dark.size());
+        // the clearance between each rule and the nearest ink above and below it
+        const int gap = kPerMm / 8; // 0.125 mm
+        int rules = 0;
+        QStringList faults;
+        for (int y = 0; y < height; ++y) {
+            if (!isRule(y) || (y > 0 && isRule(y - 1)))
+                continue;
+            int end = y;
+            while (end + 1 < height && isRule(end + 1))
+                ++end;
+            int above = 0, below = 0;
+            while (y - above - 1 >= 0 && dark[y - above - 1] == 0)
+                ++above;
+            while (end + below + 1 < height && dark[end + below + 1] == 0)
+                ++below;
+            const bool betweenLines = y - above - 1 >= 0 && end + below + 1 < height && !isRule(end + below + 1);
+            if (betweenLines) {
+                ++rules;
+                if (above < gap || below < gap)
+                    faults << QStringLiteral("rule at %1 mm: %2 mm clear above, %3 mm below")
+                                  .arg(double(y) / kPerMm).arg(double(above) / kPerMm).arg(double(below) / kPerMm);
+            }
+            y = end;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(rules, 2); // the rules under the first and the second line
+
+        // a box that grows with its text rules its last line too
+        if (ruled->stretch != report::Stretch::Grow)
+            return;
+        tpl.pages.first().objects.first().stretch = report::Stretch::Grow;
+        tpl.pages.first().objects.first().rect.setHeight(5);
+        dark = darkRows();
+        int all = 0;
+        for (int y = 0; y < height; ++y)
+            all += isRule(y) && (y == 0 || !isRule(y - 1));
+        QCOMPARE(all, 3);
     }
 
     // The medical abstract: the header values, each of the seven rows once, the footer.

@@ -199,13 +199,12 @@ private slots:
         if (yes)
             QCOMPARE(t->scalar("SELECT CANCELLEDBY FROM HIS_ICDRECORD WHERE ID = ?", {id}).toInt(), 7);
         const report::Report r = print(7);
-        const report::Item *codes = item(r, "ICD10CODE");
-        QVERIFY(codes);
-        QCOMPARE(codes->text.contains(QStringLiteral("J18.9")), !yes);
+        const report::Item *diagnoses = item(r, "DIAGNOSIS");
+        QVERIFY(diagnoses);
+        QCOMPARE(diagnoses->text.contains(QStringLiteral("J18.9")), !yes);
     }
 
-    // Two diagnoses print two lines in each column below an empty first line, each beginning
-    // with a blank, side by side.
+    // Two diagnoses print two lines, each code on the line of its diagnosis.
     void twoDiagnosesPrint()
     {
         choices << chosen(icd("J18.9", "PNEUMONIA, UNSPECIFIED"), "J18.9", "PNEUMONIA, UNSPECIFIED")
@@ -215,11 +214,11 @@ private slots:
         QVERIFY(ds("qry_refForm").setValue(QStringLiteral("PIREFERRALREASON"), QStringLiteral("NEEDS ICU BED")));
         const report::Report r = print(7);
         QCOMPARE(r.pages.size(), 1);
-        const report::Item *codes = item(r, "ICD10CODE");
         const report::Item *diagnoses = item(r, "DIAGNOSIS");
-        QVERIFY(codes && diagnoses);
-        QCOMPARE(codes->lines, (QStringList{"", " J18.9", " A90"}));
-        QCOMPARE(diagnoses->lines, (QStringList{"", " PNEUMONIA, UNSPECIFIED", " DENGUE FEVER"}));
+        QVERIFY(diagnoses);
+        QCOMPARE(diagnoses->lines, (QStringList{QStringLiteral("J18.9 \u2014 PNEUMONIA, UNSPECIFIED"),
+                                                QStringLiteral("A90 \u2014 DENGUE FEVER")}));
+        QCOMPARE(diagnoses->font.size, 8.0);
         QCOMPARE(item(r, "REASONFORREFFERAL")->text, QStringLiteral("NEEDS ICU BED"));
         QVERIFY(referral::cutDiagnoses(r).isEmpty());
     }
@@ -227,21 +226,36 @@ private slots:
     // Diagnoses that do not fit the block (too many, or one too wide) are named, not dropped silently.
     void diagnosesBeyondTheBlockAreNamed()
     {
-        for (int i = 0; i < 18; ++i) {
+        const int count = 30;
+        for (int i = 0; i < count; ++i) {
             const QString code = QStringLiteral("X%1").arg(i, 2, 10, QLatin1Char('0'));
             const QString text = i == 2 ? QStringLiteral("VERY LONG DIAGNOSIS ").repeated(10).trimmed()
                                         : QStringLiteral("DIAGNOSIS NUMBER %1").arg(i);
             choices << chosen(icd(qPrintable(code), qPrintable(text)), code, text);
             ref->btnAddClick();
         }
-        QCOMPARE(ds("qry_icdrecord").recordCount(), 18);
+        QCOMPARE(ds("qry_icdrecord").recordCount(), count);
         const report::Report r = print(7);
         const QStringList cut = referral::cutDiagnoses(r);
-        QVERIFY2(cut.contains(QStringLiteral("VERY LONG DIAGNOSIS ").repeated(10).trimmed()), qPrintable(cut.join('|')));
-        QVERIFY(cut.contains(QStringLiteral("DIAGNOSIS NUMBER 17")));
-        QVERIFY(!cut.contains(QStringLiteral("DIAGNOSIS NUMBER 0")));
+        const QString line = QStringLiteral("%1 \u2014 %2");
+        QVERIFY2(cut.contains(line.arg("X02", QStringLiteral("VERY LONG DIAGNOSIS ").repeated(10).trimmed())),
+                 qPrintable(cut.join('|')));
+        QVERIFY(cut.contains(line.arg("X29", "DIAGNOSIS NUMBER 29")));
+        QVERIFY(!cut.contains(line.arg("X00", "DIAGNOSIS NUMBER 0")));
+        // the block set them smaller to show more, and every line it shows whole is not named
+        const report::Item *diagnoses = item(r, "DIAGNOSIS");
+        QVERIFY(diagnoses->font.size < 8);
+        QVERIFY2(diagnoses->lines.size() >= 20, qPrintable(QString::number(diagnoses->lines.size())));
+        int whole = 0;
+        for (const QString &shown : diagnoses->lines)
+            whole += !shown.endsWith(QChar(0x2026));
+        QCOMPARE(whole + cut.size(), count);
+        // layout lists the cut under the block's label
+        QVERIFY(std::any_of(r.cuts.cbegin(), r.cuts.cend(), [](const report::Cut &c) {
+            return c.object == QLatin1String("DIAGNOSIS") && c.label == QLatin1String("diagnosis") && c.shown < c.held;
+        }));
         // The print record holds the whole list.
-        QVERIFY(reportWindow->tb_refForm().asString("DIAGNOSIS").contains(QStringLiteral("DIAGNOSIS NUMBER 17")));
+        QVERIFY(reportWindow->tb_refForm().asString("DIAGNOSIS").contains(QStringLiteral("DIAGNOSIS NUMBER 29")));
     }
 
     // Copying into the letter: the sections from the stored summary, the orders and the drugs

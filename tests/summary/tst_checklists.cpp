@@ -389,6 +389,12 @@ private slots:
         QCOMPARE(copy.recordCount(), 1);
         QVERIFY(at("FEVER").toString().isEmpty());
         QCOMPARE(at("PAIN").toString(), QStringLiteral("P"));
+
+        // No blood pressure taken: nothing, not a lone "/".
+        QVERIFY(rfa().setValue(QStringLiteral("SYSTOLIC"), QVariant()));
+        QVERIFY(rfa().setValue(QStringLiteral("DIALOTIC"), QVariant()));
+        QVERIFY(Checklists::manageCheckBox(t->dm()));
+        QCOMPARE(at("VITALBP").toString(), QString());
     }
 
     // ---------------------------------------------------------------- the pages
