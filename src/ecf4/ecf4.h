@@ -176,7 +176,7 @@ struct ExportResult {
 
 // Builds, checks and validates one admission's file and writes it to `path` (through a temporary
 // file in its folder; a symlink or special file is refused). Blocking findings or a file the DTD
-// refuses write nothing. With `certificatePem`, also writes PATH.enc.
+// refuses write nothing; an unposted summary is refused. With `certificatePem`, also writes PATH.enc.
 Result exportAdmission(DataModule &dm, qint64 admissionId, const Settings &settings, const QString &path,
                        const QString &certificatePem, ExportResult *out);
 

@@ -48,6 +48,11 @@ Result exportAdmission(DataModule &dm, qint64 id, const Settings &settings, cons
     Result r = load(dm, id, &input);
     if (!r)
         return r;
+    // Only a posted summary leaves for the claim: a draft can still change (its check shows what it lacks).
+    if (input.cf4("CF4POSTED") != QLatin1String("Y"))
+        return Result::failure(QStringLiteral("The clinical summary of admission %1 is not posted; only posted summaries "
+                                              "are exported (kiv --check ecf4 --admission %1 shows what it lacks).")
+                                   .arg(id));
     const Built built = build(input, settings);
     out->findings = built.findings;
     if (hasBlocking(built.findings))

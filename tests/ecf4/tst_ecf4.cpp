@@ -7,6 +7,7 @@
 #include "encrypt.h"
 #include "libraries.h"
 #include "testdb.h"
+#include "ecf4/keypair.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -18,13 +19,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 using namespace kiv;
 using namespace kiv::ecf4;
 using kiv::test::TestDb;
+using kiv::test::makeKeyPair;
 
 namespace {
 
@@ -232,37 +230,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A key pair made for the test: its private key and a self-signed certificate, as PEM.
-bool makeKeyPair(QByteArray *privatePem, QByteArray *certificatePem)
-{
-    EVP_PKEY *key = EVP_RSA_gen(2048);
-    X509 *cert = X509_new();
-    if (!key || !cert)
-        return false;
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("test"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    const bool signedOk = X509_sign(cert, key, EVP_sha256()) > 0;
-    auto pem = [](auto write) {
-        BIO *bio = BIO_new(BIO_s_mem());
-        write(bio);
-        char *data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        QByteArray out(data, int(size));
-        BIO_free(bio);
-        return out;
-    };
-    *privatePem = pem([&](BIO *b) { PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr); });
-    *certificatePem = pem([&](BIO *b) { PEM_write_bio_X509(b, cert); });
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return signedOk && !privatePem->isEmpty() && !certificatePem->isEmpty();
 }
 
 } // namespace
@@ -581,6 +548,13 @@ private slots:
         r = exportAdmission(t->dm(), 999999, sampleSettings(), dir.filePath(QStringLiteral("c.xml")), QString(), &out);
         QVERIFY(!r.ok());
         QVERIFY(r.message().contains(QLatin1String("999999")));
+
+        const qint64 draft = ids(QStringLiteral("SELECT HOSPITALRECORDID FROM HIS_PHICCF4 WHERE CF4POSTED = 'N' "
+                                                "ORDER BY HOSPITALRECORDID")).value(0);
+        r = exportAdmission(t->dm(), draft, sampleSettings(), dir.filePath(QStringLiteral("d.xml")), QString(), &out);
+        QVERIFY(!r.ok());
+        QVERIFY(r.message().contains(QLatin1String("not posted")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("d.xml"))));
     }
 
     // The encrypted attachment decrypts with the private key to the same bytes; a wrong key does not.
