@@ -129,13 +129,12 @@ private:
         finding(Finding::Warning, rule, item, problem, action, page, editor);
     }
     // A free text: at most `limit` bytes in UTF-8; with `noNone`, not "none", "NA", "N/A", "not applicable".
-    void checkText(const QString &text, int limit, bool noNone, const QString &item, int page, const QString &editor)
+    void checkText(const QString &text, int limit, bool noNone, const QString &item, int page, const QString &editor,
+                   const QString &noneAction = QStringLiteral("Write what applies in words."))
     {
         if (noNone && isNoneWord(text))
             blocking("none-word", item, QStringLiteral("\"%1\" is not accepted as an entry.").arg(text.simplified()),
-                     QStringLiteral("Write what applies in words (for no past history: \"%1\").")
-                         .arg(QLatin1String(NoPastHistoryText)),
-                     page, editor);
+                     noneAction, page, editor);
         if (bytes(text) > limit)
             blocking("length", item,
                      QStringLiteral("The text has %1 bytes in UTF-8; PhilHealth takes at most %2.")
@@ -510,7 +509,8 @@ void Builder::profile(Element &p)
                  QStringLiteral("Tick the diseases, or \"Others\" with a text such as \"%1\".")
                      .arg(QLatin1String(NoPastHistoryText)),
                  ReasonPage, QStringLiteral("PMH_OTHERSTEXT"));
-    checkText(history, 2000, true, historyItem, ReasonPage, QStringLiteral("PMH_OTHERSTEXT"));
+    checkText(history, 2000, true, historyItem, ReasonPage, QStringLiteral("PMH_OTHERSTEXT"),
+              QStringLiteral("Write what applies in words; for no past history: \"%1\".").arg(QLatin1String(NoPastHistoryText)));
     p.add(QStringLiteral("MHSPECIFIC")).set("pSpecificDesc", history);
     for (const char *e : {"SURGHIST", "FAMHIST", "FHSPECIFIC", "SOCHIST", "IMMUNIZATION"})
         p.add(QLatin1String(e));
