@@ -748,6 +748,8 @@ void Builder::medicines(Element &root)
                 m.set(p.attribute, p.code);
             }
         } else {
+            if (!OutsideLibraryCodesEmpty)
+                m.set("pDrugCode", d.drugCode);
             warning("drug-code", item,
                     QStringLiteral("%1 has no PhilHealth drug code: the codes are sent empty and the description "
                                    "names the drug.")

@@ -55,7 +55,7 @@ bool rsa(EVP_PKEY *key, bool encrypt, const QByteArray &in, QByteArray *out)
 {
     KeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
     if (!ctx || (encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) <= 0
-        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), KeyPadding == RsaPadding::Oaep ? RSA_PKCS1_OAEP_PADDING : RSA_PKCS1_PADDING) <= 0)
         return false;
     size_t length = 0;
     const auto *from = reinterpret_cast<const unsigned char *>(in.constData());

@@ -15,6 +15,10 @@ namespace kiv::ecf4 {
 // PhilHealth has written down). A CF4 file never ends in a zero byte, so it comes back exactly.
 enum class AesPadding { Zeros, Pkcs7 };
 inline constexpr AesPadding EnvelopePadding = AesPadding::Zeros;
+// The RSA padding of the key halves and the IV, which PhilHealth does not name either: PKCS#1 v1.5,
+// as both of PhilHealth's demo kits use.
+enum class RsaPadding { Pkcs1v15, Oaep };
+inline constexpr RsaPadding KeyPadding = RsaPadding::Pkcs1v15;
 
 // `certificate`: PEM of an X.509 certificate or of a bare public key.
 Result encryptAttachment(const QByteArray &file, const QByteArray &certificate, const QByteArray &mimeType,

@@ -105,6 +105,8 @@ QByteArray toXml(const Element &root)
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(1);
     w.writeStartDocument(QStringLiteral("1.0"));
+    if (WriteDoctype)
+        w.writeDTD(QStringLiteral("<!DOCTYPE EPCB SYSTEM \"CF4.dtd\">"));
     writeElement(w, root);
     w.writeEndDocument();
     return out;
