@@ -379,7 +379,7 @@ private slots:
         in.drugs.clear();
         in.summary.insert(QStringLiteral("WB"), QStringLiteral("Y"));
         in.admission.insert(QStringLiteral("DOB"), at(2024, 6, 1));
-        in.admission.insert(QStringLiteral("LASTNAME"), QString::fromUtf8("PE\xc3\x91A & SONS <\"JR\">"));
+        in.admission.insert(QStringLiteral("LASTNAME"), QString::fromUtf8("PE\xc3\x91" "A & SONS <\"JR\">"));
         for (const char *c : {"BPSTATUS", "SYSTOLIC", "DIALOTIC"})
             in.summary.insert(QLatin1String(c), QLatin1String(c)[0] == QLatin1Char('B') ? "N" : "1");
         const Built built = build(in, sampleSettings());
@@ -396,7 +396,7 @@ private slots:
         for (auto it = nomed.begin(); it != nomed.end(); ++it)
             QCOMPARE(meds[0].value(it.key()), it.value());
         // Letters such as Ñ and XML's own characters come back as entered.
-        QCOMPARE(p.one(QStringLiteral("ENLISTMENT")).value("pPatientLname"), QString::fromUtf8("PE\xc3\x91A & SONS <\"JR\">"));
+        QCOMPARE(p.one(QStringLiteral("ENLISTMENT")).value("pPatientLname"), QString::fromUtf8("PE\xc3\x91" "A & SONS <\"JR\">"));
         QCOMPARE(p.one(QStringLiteral("PEPERT")).value("pSystolic"), QStringLiteral("1"));
         QCOMPARE(p.one(QStringLiteral("PEPERT")).value("pDiastolic"), QStringLiteral("1"));
     }
