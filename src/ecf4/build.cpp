@@ -478,8 +478,8 @@ void Builder::findings()
                      s.page, normalColumn);
         else if (ids.size() > 1 && !contradiction)
             warning("exam-several", item,
-                    QStringLiteral("%1 findings are sent, one per PEMISC element (PhilHealth has not said how several "
-                                   "findings of one system are sent).")
+                    QStringLiteral("%1 findings are sent for this system, as further entries: PhilHealth has not "
+                                   "said how several findings of one system are to be sent.")
                         .arg(ids.size()),
                     QString(), s.page, normalColumn);
         m_systemIds.append(ids);

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kiv {
 
 namespace {
@@ -80,6 +82,7 @@ Ecf4FindingsDialog::Ecf4FindingsDialog(const QList<ecf4::Finding> &findings, Pur
     lstFindings = new QListWidget(this);
     lstFindings->setObjectName(QStringLiteral("lstEcf4Findings"));
     lstFindings->setWordWrap(true);
+    lstFindings->setSpacing(3);
     lstFindings->setMinimumSize(640, 280);
     for (const ecf4::Finding &f : findings) {
         auto *item = new QListWidgetItem(
@@ -136,6 +139,9 @@ bool showEcf4Findings(Tf_RFA &window, DataModule &dm, Prompter &prompter, bool p
         prompter.error(QStringLiteral("The eCF4 check could not read the admission.\n\n%1").arg(r.message()));
         return true; // the check informs; posting goes on by its own rules
     }
+    // Blocking findings first, each group in the form's order.
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const ecf4::Finding &a, const ecf4::Finding &b) { return a.blocking() && !b.blocking(); });
     if (findings.isEmpty()) {
         if (!posting)
             prompter.information(QStringLiteral("The eCF4 check found nothing to mend."));
