@@ -136,8 +136,20 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList files = QDir(path(QStringLiteral("claims"))).entryList({QStringLiteral("*.xml")});
         QVERIFY(!files.isEmpty());
-        QVERIFY2(files.contains(QStringLiteral("CF4-%1-").arg(posted)) || files.join(' ').contains(QStringLiteral("CF4-%1-").arg(posted)),
-                 qPrintable(files.join(' ')));
+        QVERIFY2(files.join(' ').contains(QStringLiteral("CF4-%1-").arg(posted)), qPrintable(files.join(' ')));
+        // Posted summaries only: a draft discharged the same day gets no file.
+        Database db(QStringLiteral("cli-period"));
+        QVERIFY(db.openSqlite(path(QStringLiteral("demo.sqlite"))).ok());
+        QSqlQuery q(db.handle());
+        q.prepare(QStringLiteral("SELECT C.CF4POSTED, COUNT(*) FROM HIS_PHICCF4 C JOIN HIS_HOSPITALRECORD H ON "
+                                 "H.ID = C.HOSPITALRECORDID WHERE H.CANCELLED = 'N' AND substr(H.DATETIMEDISCHARGED, 1, 10) = ? "
+                                 "GROUP BY C.CF4POSTED"));
+        q.addBindValue(discharged.toString(Qt::ISODate));
+        QVERIFY(q.exec());
+        QHash<QString, int> counts;
+        while (q.next())
+            counts.insert(q.value(0).toString(), q.value(1).toInt());
+        QCOMPARE(files.size(), counts.value(QStringLiteral("Y")));
         QVERIFY(r.err.contains(QStringLiteral("exported %1 eCF4 file(s)").arg(files.size())));
     }
 
