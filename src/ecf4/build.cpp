@@ -703,6 +703,16 @@ void Builder::medicines(Element &root)
         return m;
     };
 
+    if (!m_in.untaggedItems.isEmpty())
+        warning("drug-untagged", item,
+                QStringLiteral("The pharmacy charged %1 item(s) outside the medicine library (%2): the medicine record "
+                               "cannot hold them, so the file does not carry them.")
+                    .arg(m_in.untaggedItems.size())
+                    .arg(m_in.untaggedItems.mid(0, 5).join(QStringLiteral(", "))),
+                QStringLiteral("Tag them with their PhilHealth drug code in the medicine library, or add them to the "
+                               "medicine record by hand."),
+                DrugsPage, grid);
+
     if (m_in.drugs.isEmpty()) {
         if (!noMedicine)
             blocking("nomed", item, QStringLiteral("The medicine record is empty and no \"no medicine\" category is ticked."),

@@ -162,6 +162,20 @@ Result load(DataModule &dm, qint64 id, Input *out)
     for (int row = 0; row < orders.recordCount(); ++row)
         out->orders.append({orders.rowValue(row, date).toDateTime(), orders.rowValue(row, order).toString().trimmed()});
 
+    Dataset &untagged = dm.ds(QStringLiteral("brw_NoGeneric"));
+    r = reopenWith(untagged,
+                   QStringLiteral("where INV_DESCRIPTION.MEDICINECODE IS NULL AND  HIS_SALES.REFID = ? AND "
+                                  "HIS_SALES.CANCELLED = 'N' AND HIS_SALESDETAIL.SOAID = 4 AND HIS_SALESDETAIL.QTY > 0 "
+                                  "AND HIS_SALES.TRANSTYPEID IN (1,2)"),
+                   {id});
+    if (!r)
+        return r;
+    for (int row = 0; row < untagged.recordCount(); ++row) {
+        const QString name = text(untagged, row, "NAME");
+        if (!out->untaggedItems.contains(name))
+            out->untaggedItems << name;
+    }
+
     Dataset &library = dm.ds(QStringLiteral("brw_Medicine"));
     r = reopenWith(library, QStringLiteral("WHERE DRUGCODE IN (SELECT DRUGCODE FROM HIS_PHICDRUGS WHERE HOSPID = ?)"),
                    {id});

@@ -89,6 +89,9 @@ struct Input {
     QString creatorLogin;               // USERADMIN.LOGINNAME of HIS_PHICCF4.CREATEDBY
     QList<Order> orders;
     QList<Drug> drugs;
+    // Pharmacy items charged to the admission that are outside the medicine library: the medicine
+    // record cannot hold them, so the file does not carry them.
+    QStringList untaggedItems;
 
     QString adm(const char *column) const { return admission.value(QLatin1String(column)).toString().trimmed(); }
     QString cf4(const char *column) const { return summary.value(QLatin1String(column)).toString().trimmed(); }

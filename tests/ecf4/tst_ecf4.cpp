@@ -221,6 +221,7 @@ const QList<Mutation> &mutations()
         {"drug without frequency", [](Input &in, Settings &) { in.drugs[0].frequency.clear(); }, "drug-frequency!"},
         {"frequency of 51 characters", [](Input &in, Settings &) { in.drugs[0].frequency = QString(51, QLatin1Char('F')); }, "length!"},
         {"drug quantity 0", [](Input &in, Settings &) { in.drugs[0].quantity = 0.0; }, "drug-quantity!"},
+        {"pharmacy item outside the library", [](Input &in, Settings &) { in.untaggedItems = QStringList{"COTTON BALLS"}; }, "drug-untagged"},
         {"drug with negative price", [](Input &in, Settings &) { in.drugs[0].cost = -1.0; }, "drug-amount!"},
     };
     return table;
@@ -480,10 +481,12 @@ private slots:
         QVERIFY(posted.size() >= 50);
         Settings settings = sampleSettings();
         QStringList failures, files;
+        int untagged = 0;
         for (qint64 id : posted) {
             Input in;
             const Result r = load(t->dm(), id, &in);
             QVERIFY2(r.ok(), qPrintable(r.message()));
+            untagged += in.untaggedItems.isEmpty() ? 0 : 1;
             const Built built = build(in, settings);
             for (const Finding &f : built.findings)
                 if (f.blocking())
@@ -499,6 +502,7 @@ private slots:
             files << path;
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY(untagged > 0); // pharmacy items outside the library are found (and warned about)
         // The independent check: xmllint, as PhilHealth's developers' guide runs it.
         QProcess xmllint;
         xmllint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout"), QStringLiteral("--dtdvalid"), dtdPath} + files);
