@@ -12,6 +12,7 @@ PACKAGES=(
   libgl1-mesa-dev libxkbcommon-dev
   fonts-dejavu-core fonts-wine fonts-liberation fonts-symbola
   libbenchmark-dev
+  libxml2-dev libxml2-utils libssl-dev
   xvfb xauth imagemagick poppler-utils
 )
 

@@ -6,6 +6,8 @@
 #include "companionpages.h"
 #include "datamodule.h"
 #include "datetext.h"
+#include "ecf4.h"
+#include "ecf4findings.h"
 #include "drugspage.h"
 #include "fbrwicd.h"
 #include "fchangelogs.h"
@@ -81,6 +83,7 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     });
     m_unpost->setAfterUnpost([this] { m_windows.f_Main->search(m_windows.f_Main->cxButtonEdit2->text()); });
     w.f_Main->onExportCf4s = [this, &prompter] { exportCf4s(prompter); };
+    w.f_Main->onExportEcf4s = [this, &prompter] { exportEcf4s(prompter); };
     w.f_Main->onUnpost = [this] {
         Dataset &list = m_dm->ds(QStringLiteral("brw_IpdList"));
         if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0)
@@ -239,6 +242,8 @@ void App::wireSummaryWindow(Prompter &prompter)
         referrals->load();
     };
 
+    rfa.checkEcf4 = [this, &rfa, &prompter] { showEcf4Findings(rfa, *m_dm, prompter, false); };
+    rfa.beforePosting = [this, &rfa, &prompter] { return showEcf4Findings(rfa, *m_dm, prompter, true); };
     rfa.admissionShown = [orders, drugs, main](qint64 id, bool discharged) {
         orders->setRefid(id);
         orders->setUser(main->userid(), main->username());
@@ -299,6 +304,68 @@ void App::exportCf4s(Prompter &prompter)
                              : QStringLiteral("%1 CF4 file(s) were written to %2.")
                                    .arg(written)
                                    .arg(QDir::toNativeSeparators(folder)));
+}
+
+// The electronic CF4s of the listed period's posted discharges, one XML file each, into a folder
+// the user picks; read through a data module of its own, as the PDF export. A summary with
+// blocking findings gets no file and is named at the end.
+void App::exportEcf4s(Prompter &prompter)
+{
+    Tf_Main *main = m_windows.f_Main;
+    const QDate from = main->d1.date();
+    const QDate to = main->d2.date();
+    const QString folder = QFileDialog::getExistingDirectory(
+        main, QStringLiteral("Export eCF4 XML of patients discharged %1 to %2").arg(displayDate(from), displayDate(to)));
+    if (folder.isEmpty())
+        return;
+
+    DataModule exportDm(QStringLiteral("kiv_export"));
+    Result r = exportDm.db().open(m_dm->db().settings());
+    if (!r) {
+        prompter.error(QStringLiteral("The export could not reach the database.\n\n%1").arg(r.message()));
+        return;
+    }
+    ecf4::Settings settings;
+    ecf4::readConfig(QDir::currentPath(), &settings);
+    settings.today = exportDm.serverNow().date();
+    Tf_Progress *progress = m_windows.f_Progress;
+    bool started = false;
+    int written = 0, blocked = 0;
+    QStringList notWritten;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    r = ecf4::exportPeriod(
+        exportDm, from, to, folder, settings, QString(),
+        [&](int done, int count, const ecf4::PeriodItem &item) {
+            if (!started) {
+                progress->start(QStringLiteral("Exporting eCF4 XML"), count);
+                started = true;
+            }
+            progress->advance(QStringLiteral("%1 of %2: %3").arg(done + 1).arg(count).arg(item.patient));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        },
+        [&](const ecf4::PeriodItem &item, const ecf4::ExportResult &result) {
+            if (!result.written)
+                notWritten << QStringLiteral("%1 (admission %2)").arg(item.patient).arg(item.id);
+        },
+        &written, &blocked);
+    if (started)
+        progress->finish();
+    QApplication::restoreOverrideCursor();
+    exportDm.closeAll();
+    if (!r) {
+        prompter.error(QStringLiteral("The export stopped.\n\n%1\n\n%2 eCF4 file(s) were written before.")
+                           .arg(r.message())
+                           .arg(written));
+        return;
+    }
+    QString text = written == 0 && blocked == 0
+                       ? QStringLiteral("No patient discharged in this period has a posted clinical summary.")
+                       : QStringLiteral("%1 eCF4 file(s) were written to %2.").arg(written).arg(QDir::toNativeSeparators(folder));
+    if (blocked)
+        text += QStringLiteral("\n\nNot written, for findings that PhilHealth would refuse (\"Check eCF4\" in the "
+                               "clinical summary shows them):\n%1")
+                    .arg(notWritten.mid(0, 20).join(QLatin1Char('\n')));
+    prompter.information(text);
 }
 
 App::~App()

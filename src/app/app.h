@@ -27,6 +27,7 @@ public:
 private:
     void wireSummaryWindow(Prompter &prompter);
     void exportCf4s(Prompter &prompter);
+    void exportEcf4s(Prompter &prompter);
 
     std::unique_ptr<DataModule> m_dm;
     Windows m_windows;

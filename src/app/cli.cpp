@@ -104,11 +104,31 @@ struct Options {
                                                     "statement, inserts (rolled back) and the server clock. Writes "
                                                     "nothing; exits 1 on any problem.")};
 
+    // The electronic CF4.
+    QCommandLineOption check{QStringLiteral("check"),
+                             QStringLiteral("Check an admission's electronic CF4 against PhilHealth's rules (DOC: ecf4); "
+                                            "exits 1 with blocking findings."),
+                             QStringLiteral("DOC")};
+    QCommandLineOption xml{QStringLiteral("xml"), QStringLiteral("With --export ecf4 --admission: the XML file to write."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption claimId{QStringLiteral("claim-id"), QStringLiteral("With --export ecf4: the eClaims claim number."),
+                               QStringLiteral("ID")};
+    QCommandLineOption transmittalId{QStringLiteral("transmittal-id"),
+                                     QStringLiteral("With --export ecf4: the eClaims transmittal number."),
+                                     QStringLiteral("ID")};
+    QCommandLineOption patientType{QStringLiteral("patient-type"),
+                                   QStringLiteral("With --export ecf4: MM member, DD dependent, NM non-member."),
+                                   QStringLiteral("TYPE")};
+    QCommandLineOption encrypt{QStringLiteral("encrypt"),
+                               QStringLiteral("With --export ecf4: also write NAME.xml.enc for the claim, encrypted with "
+                                              "PhilHealth's certificate."),
+                               QStringLiteral("CERT.pem")};
+
     void addTo(QCommandLineParser &p) const
     {
         for (const QCommandLineOption *o : {&help, &version, &printSchema, &createDemoDb, &scale, &print,
                                             &admission, &pdf, &exportDoc, &discharged, &dir, &strict, &dumpSql,
-                                            &checkDatabase})
+                                            &checkDatabase, &check, &xml, &claimId, &transmittalId, &patientType, &encrypt})
             p.addOption(*o);
     }
 };
@@ -147,7 +167,9 @@ QString CommandLine::helpText()
     setupParser(p, o);
     return p.helpText() + QStringLiteral("\nExamples:\n"
                                          "  kiv --print cf4 --admission 1234 --pdf cf4.pdf\n"
-                                         "  kiv --export cf4 --discharged 2026-11-01 2026-11-30 --dir claims\n");
+                                         "  kiv --export cf4 --discharged 2026-11-01 2026-11-30 --dir claims\n"
+                                         "  kiv --export ecf4 --admission 1234 --xml cf4.xml --claim-id 202611300001\n"
+                                         "  kiv --check ecf4 --admission 1234\n");
 }
 
 QString CommandLine::versionText()
@@ -173,7 +195,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 
     int modes = 0;
     for (const QCommandLineOption *m : {&o.help, &o.version, &o.printSchema, &o.createDemoDb, &o.print, &o.exportDoc,
-                                        &o.dumpSql, &o.checkDatabase})
+                                        &o.dumpSql, &o.checkDatabase, &o.check})
         modes += p.isSet(*m) ? 1 : 0;
     if (modes > 1 && !p.isSet(o.help))
         return usage(QStringLiteral("Give one of --print-schema, --create-demo-db, --print, --export, --dump-sql, "
@@ -189,7 +211,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     // Options that belong to a mode are refused without it.
     auto stray = [&](std::initializer_list<const QCommandLineOption *> allowed) -> QString {
-        for (const QCommandLineOption *opt : {&o.scale, &o.admission, &o.pdf, &o.discharged, &o.dir, &o.strict}) {
+        for (const QCommandLineOption *opt : {&o.scale, &o.admission, &o.pdf, &o.discharged, &o.dir, &o.strict, &o.xml,
+                                              &o.claimId, &o.transmittalId, &o.patientType, &o.encrypt}) {
             if (!p.isSet(*opt))
                 continue;
             bool ok = false;
@@ -266,6 +289,48 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         c.path = p.value(o.pdf);
         return c;
     }
+    if (p.isSet(o.check) || (p.isSet(o.exportDoc) && p.value(o.exportDoc).toLower() == QLatin1String("ecf4"))) {
+        // The electronic CF4: one admission (--admission, with --xml when exporting) or a period.
+        const bool checking = p.isSet(o.check);
+        if (checking && p.value(o.check).toLower() != QLatin1String("ecf4"))
+            return usage(QStringLiteral("--check checks the electronic CF4 only: --check ecf4."));
+        const bool period = !checking && p.isSet(o.discharged);
+        if (const QString e = checking ? stray({&o.admission, &o.claimId, &o.transmittalId, &o.patientType})
+                              : period ? stray({&o.discharged, &o.dir, &o.claimId, &o.transmittalId, &o.patientType, &o.encrypt})
+                                       : stray({&o.admission, &o.xml, &o.claimId, &o.transmittalId, &o.patientType, &o.encrypt});
+            !e.isEmpty())
+            return usage(e);
+        c.mode = checking ? CheckEcf4 : ExportEcf4;
+        c.document = QStringLiteral("ecf4");
+        c.ecf4 = {p.value(o.claimId), p.value(o.transmittalId), p.value(o.patientType).toUpper(), p.value(o.encrypt)};
+        if (!c.ecf4.patientType.isEmpty() && !QStringList({"MM", "DD", "NM"}).contains(c.ecf4.patientType))
+            return usage(QStringLiteral("--patient-type takes MM, DD or NM."));
+        if (period) {
+            if (!p.isSet(o.dir) || positional.size() != 1)
+                return usage(QStringLiteral("--export ecf4 needs --admission ID --xml FILE, or --discharged FROM TO --dir DIR."));
+            c.from = isoDate(p.value(o.discharged));
+            c.to = isoDate(positional.first());
+            if (!c.from.isValid() || !c.to.isValid() || c.to < c.from)
+                return usage(QStringLiteral("The period is not valid (dates YYYY-MM-DD, the first not after the last): "
+                                            "%1 %2.")
+                                 .arg(p.value(o.discharged), positional.first()));
+            c.path = p.value(o.dir);
+            return c;
+        }
+        if (!noPositional(0))
+            return usage(QStringLiteral("Unexpected argument: %1").arg(positional.first()));
+        if (!p.isSet(o.admission) || (!checking && !p.isSet(o.xml)))
+            return usage(checking ? QStringLiteral("--check ecf4 needs --admission ID.")
+                                  : QStringLiteral("--export ecf4 needs --admission ID --xml FILE, or --discharged "
+                                                   "FROM TO --dir DIR."));
+        bool ok = false;
+        c.admission = p.value(o.admission).toLongLong(&ok);
+        if (!ok || c.admission < 1)
+            return usage(QStringLiteral("--admission needs a hospital record ID (a positive number), not \"%1\".")
+                             .arg(p.value(o.admission)));
+        c.path = p.value(o.xml);
+        return c;
+    }
     if (p.isSet(o.exportDoc)) {
         if (const QString e = stray({&o.discharged, &o.dir, &o.strict}); !e.isEmpty())
             return usage(e);
@@ -273,7 +338,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         c.mode = Export;
         c.document = p.value(o.exportDoc).toLower();
         if (c.document != QLatin1String("cf4"))
-            return usage(QStringLiteral("--export writes CF4s only: --export cf4."));
+            return usage(QStringLiteral("--export writes CF4s: --export cf4, or --export ecf4."));
         if (!p.isSet(o.discharged) || !p.isSet(o.dir) || positional.size() != 1)
             return usage(QStringLiteral("--export needs --discharged FROM TO and --dir DIR."));
         c.from = isoDate(p.value(o.discharged));
@@ -499,6 +564,10 @@ int runCommandLine(const CommandLine &c, const StartupPaths &paths)
         return dumpSql(c);
     case CommandLine::CheckDatabase:
         return checkDatabase(paths);
+    case CommandLine::ExportEcf4:
+        return runEcf4Export(c, paths);
+    case CommandLine::CheckEcf4:
+        return runEcf4Check(c, paths);
     case CommandLine::Window:
         break;
     }

@@ -20,6 +20,8 @@ struct CommandLine {
         Export,       // --export cf4 --discharged FROM TO --dir DIR
         DumpSql,      // --dump-sql DIALECT: every statement the program sends
         CheckDatabase, // --check-database: the database of config.txt proved without writing
+        ExportEcf4,   // --export ecf4 --admission ID --xml FILE | --discharged FROM TO --dir DIR
+        CheckEcf4,    // --check ecf4 --admission ID
         Usage,        // not understood: `error` says why; exit 2 after the usage
     } mode = Window;
     QString error;
@@ -30,6 +32,10 @@ struct CommandLine {
     qint64 admission = 0; // Print
     QDate from, to;       // Export
     bool strict = false;  // Print, Export: a text cut to fit its box is an error (exit 3, no file)
+    // The electronic CF4: what the claim supplies and the certificate to encrypt with (ecf4cli.cpp).
+    struct Ecf4 {
+        QString claimId, transmittalId, patientType, certificate;
+    } ecf4;
 
     static CommandLine parse(const QStringList &arguments);
     static QString helpText();
@@ -39,5 +45,8 @@ struct CommandLine {
 // Runs a mode without the window (every mode but Window); returns the process's exit code.
 // Messages go to standard error on one line each.
 int runCommandLine(const CommandLine &cmd, const StartupPaths &paths);
+// The electronic CF4's modes (ecf4cli.cpp).
+int runEcf4Export(const CommandLine &cmd, const StartupPaths &paths);
+int runEcf4Check(const CommandLine &cmd, const StartupPaths &paths);
 
 } // namespace kiv

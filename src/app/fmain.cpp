@@ -72,6 +72,10 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     ExportCF41 = action("ExportCF41", QStringLiteral("Export CF4s as PDF\u2026"));
     ExportCF41->setToolTip(QStringLiteral("Writes the posted CF4 of every patient discharged in the listed period "
                                           "as one PDF file each into a folder"));
+    ExportECF41 = action("ExportECF41", QStringLiteral("Export eCF4 XML\u2026"));
+    ExportECF41->setToolTip(QStringLiteral("Writes PhilHealth's electronic CF4 (XML) of every patient discharged in "
+                                           "the listed period whose summary is posted into a folder"));
+    ExportECF41->setEnabled(false);
     // Nobody is signed in yet: the entries that depend on the user's rights start disabled.
     Users1->setEnabled(false);
     Unpost1->setEnabled(false);
@@ -80,6 +84,7 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Menu"));
     menu->setObjectName(QStringLiteral("Menu1"));
     menu->addAction(ExportCF41);
+    menu->addAction(ExportECF41);
     menu->addSeparator();
     menu->addAction(Logoff1);
     menu->addSeparator();
@@ -92,6 +97,10 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     connect(ExportCF41, &QAction::triggered, this, [this] {
         if (onExportCf4s)
             onExportCf4s();
+    });
+    connect(ExportECF41, &QAction::triggered, this, [this] {
+        if (onExportEcf4s)
+            onExportEcf4s();
     });
     connect(Logoff1, &QAction::triggered, this, &Tf_Main::Logoff1Click);
     connect(ExitApplication1, &QAction::triggered, this, &Tf_Main::ExitApplication1Click);
@@ -198,6 +207,7 @@ void Tf_Main::showSignedInUser()
     Users1->setEnabled(m_session.administrator());
     Unpost1->setEnabled(m_session.unpostKiv());
     ExportCF41->setEnabled(m_session.unpostKiv());
+    ExportECF41->setEnabled(m_session.unpostKiv());
 }
 
 void Tf_Main::Logoff1Click()

@@ -105,6 +105,8 @@ public:
     std::function<void()> onUnpost;
     // "Export CF4s as PDF…" (users with the posting right).
     std::function<void()> onExportCf4s;
+    // "Export eCF4 XML…" (users with the posting right).
+    std::function<void()> onExportEcf4s;
     ListMode listMode() const;
 
     // Members the other parts of the program read and write.
@@ -124,6 +126,7 @@ public:
     QAction *Users1;
     QAction *SystemUpdate1;
     QAction *ExportCF41;  // "Export CF4s as PDF…"
+    QAction *ExportECF41; // "Export eCF4 XML…"
     QAction *Unpost1;     // for the patient list's context menu
     QLabel *statusPanel1; // the database in use
     QLabel *statusPanel2; // "User : " and the signed-in user's name

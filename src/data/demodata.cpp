@@ -2102,6 +2102,13 @@ private:
                                          .arg(qint64(m_rng.bounded(quint64(1000000000))), 9, 10, QLatin1Char('0'))
                                          .arg(below(10))
                                    : member);
+        } else if (a.summary == Admission::Posted) {
+            // A posted claim always has a PIN (the electronic CF4 cannot go without one); it is
+            // derived from the record number so that the rest of the data stays as it was.
+            set("PHICIDNO", QStringLiteral("%1-%2-%3")
+                                .arg(a.id % 19 + 1, 2, 10, QLatin1Char('0'))
+                                .arg(a.id * 7919 % 1000000000, 9, 10, QLatin1Char('0'))
+                                .arg(a.id % 10));
         }
         set("PHICCLASSID", m_caseRateIds.value(s(c.icd)));
         set("PHICCLASSID2", secondRate ? QVariant(secondRate) : nullValue());
@@ -2198,6 +2205,14 @@ private:
                            "PROMPTED ADMISSION.")
                 .arg(s(c.complaint))
                 .arg(days));
+        // Some drafts carry the deficiencies the electronic CF4's checker shows (chosen by record
+        // number, so that no random draw changes): an "N/A" history of present illness, a ticked
+        // pain without its site, a child's blood pressure left at "N/A".
+        const bool naHistory = !posted && a.id % 7 == 3;
+        const bool painWithoutSite = !posted && a.id % 4 == 1;
+        const bool childWithoutBp = !posted && a.age >= 3 && a.age < 12 && a.id % 2 == 0;
+        if (naHistory)
+            set("HISTORYOFPRESENTILLNESS", QStringLiteral("N/A"));
         // Past medical history and its composed text.
         QString history;
         for (const History &hx : kHistories) {
@@ -2209,8 +2224,10 @@ private:
         const bool others = history.isEmpty() && (posted || chance(0.5));
         set("PMH_OTHERS", yn(others));
         if (others) {
-            set("PMH_OTHERSTEXT", QStringLiteral("NONE"));
-            history += QStringLiteral("NONE");
+            // Posted summaries say it in words; drafts keep the "NONE" that PhilHealth refuses.
+            const QString none = posted ? QStringLiteral("NO PERTINENT PAST MEDICAL HISTORY") : QStringLiteral("NONE");
+            set("PMH_OTHERSTEXT", none);
+            history += none;
         }
         set("PERTINENTMEDHISTORY", history.isEmpty() ? nullValue() : QVariant(history));
 
@@ -2234,7 +2251,7 @@ private:
         const QStringList ros = columns(c.ros);
         for (const char *col : kRosColumns)
             set(col, yn(ros.contains(s(col))));
-        if (c.painSite) {
+        if (c.painSite && !painWithoutSite) {
             set("PAIN_SITE", s(c.painSite));
             set("PAINOTH", s(c.painSite));
         }
@@ -2281,6 +2298,12 @@ private:
             set("DIALOTIC", QString::number(diastolic));
             set("SYSTOLICBP", QString::number(systolic));
             set("DIASTOLICBP", QString::number(diastolic));
+            // Under three a blood pressure is not required: "N/A" (1/1), as PhilHealth expects.
+            if (a.age < 3 || childWithoutBp) {
+                set("BPSTATUS", QStringLiteral("N"));
+                for (const char *bp : {"SYSTOLIC", "DIALOTIC", "SYSTOLICBP", "DIASTOLICBP"})
+                    set(bp, QStringLiteral("1"));
+            }
             set("VITALHR", QString::number(child ? between(90, 150) : between(60, 120)));
             set("VITALRR", QString::number(child ? between(24, 45) : between(16, 28)));
             set("VITALTEMP", QString::number(36.0 + below(35) / 10.0, 'f', 1));

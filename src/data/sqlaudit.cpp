@@ -116,6 +116,8 @@ QList<SlotUse> slotUses()
         {"qry_icdrecord", "WHERE ID = ?"},
         {"brw_icdcode", "WHERE UPPER(CODE) LIKE ? AND CANCELLED = 'N' ORDER BY CODE"},
         {"brw_icdcode", "WHERE UPPER(DESCRIPTION) LIKE ? AND CANCELLED = 'N' ORDER BY DESCRIPTION"},
+        // The electronic CF4: the library rows of an admission's drugs.
+        {"brw_Medicine", "WHERE DRUGCODE IN (SELECT DRUGCODE FROM HIS_PHICDRUGS WHERE HOSPID = ?)"},
     };
     QList<SlotUse> out;
     for (const auto &u : uses)
@@ -145,6 +147,7 @@ QList<SqlStatement> directStatements(const SqlDialect &dialect)
           "SELECT COUNT(*) FROM USERADMIN WHERE UPPER(RTRIM(LOGINNAME)) = ? AND CANCELLED = 'N' AND ID <> ?");
     // A user's name for messages: the summary's save, the companion documents, the CF3.
     query("user name (savepost.cpp, companion.cpp, cf3.cpp)", "SELECT NAME FROM USERADMIN WHERE ID = ?");
+    query("electronic CF4: the summary's author (ecf4.cpp)", "SELECT LOGINNAME FROM USERADMIN WHERE ID = ?");
     query("summary save: posting state (savepost.cpp)", "SELECT CF4POSTED FROM HIS_PHICCF4 WHERE ID = ?");
     query("summary save: created meanwhile (savepost.cpp)",
           "SELECT ID, CREATEDBY, CREATEDDATETIME, UPDATEDBY, UPDATEDDATETIME FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ? "

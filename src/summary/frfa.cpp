@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QStyle>
@@ -328,11 +329,18 @@ QWidget *Tf_RFA::buildBottom()
     cxButton8->setMinimumWidth(190);
     cxButton2 = button("cxButton2", QStringLiteral("&Close"));
     btnSave = button("btnSave", QStringLiteral("&Save"));
+    btnCheckEcf4 = button("btnCheckEcf4", QStringLiteral("Check eCF4"));
+    btnCheckEcf4->setToolTip(QStringLiteral("Checks the electronic CF4 of this summary against PhilHealth's rules"));
     row->addWidget(cxButton8);
+    row->addWidget(btnCheckEcf4);
     row->addStretch(1);
     row->addWidget(cxButton2);
     row->addWidget(btnSave);
     connect(cxButton8, &QPushButton::clicked, this, &Tf_RFA::cxButton8Click);
+    connect(btnCheckEcf4, &QPushButton::clicked, this, [this] {
+        if (checkEcf4)
+            checkEcf4();
+    });
     connect(cxButton2, &QPushButton::clicked, this, &QWidget::close);
     connect(btnSave, &QPushButton::clicked, this, &Tf_RFA::btnSaveClick);
     return bottom;
@@ -953,6 +961,11 @@ void Tf_RFA::btnSaveClick()
 void Tf_RFA::CF4POSTEDClick(bool checked)
 {
     if (!m_readOnly) {
+        // The eCF4 findings come first; the physician may go and mend an entry instead of posting.
+        if (checked && beforePosting && !beforePosting()) {
+            syncPostBox();
+            return;
+        }
         m_save->hospitalRecordId = refid;
         const PostOutcome out = m_save->PostExecute(checked);
         if (out.status == PostOutcome::Conflict) {
@@ -964,6 +977,23 @@ void Tf_RFA::CF4POSTEDClick(bool checked)
     }
     // The box shows the record: ticked only once the summary is posted.
     syncPostBox();
+}
+
+void Tf_RFA::goToEditor(int page, const QString &editor)
+{
+    if (page < 0 || page >= PageCount)
+        return;
+    setCurrentPage(page);
+    QWidget *holder = cxPageControl1->widget(page);
+    QWidget *w = holder && !editor.isEmpty() ? holder->findChild<QWidget *>(editor) : nullptr;
+    if (!w)
+        return;
+    for (QWidget *p = w->parentWidget(); p && p != holder; p = p->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(p)) {
+            scroll->ensureWidgetVisible(w);
+            break;
+        }
+    w->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- document choices

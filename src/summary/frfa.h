@@ -94,6 +94,10 @@ public:
     std::function<void(int document)> prepareReferral; // fill-in of the referral form (7) or letter (8) on its choice
     std::function<void()> reloadReferrals;             // GETREFFERALRECORD after a referral record was saved
     std::function<void(int document)> printDocument;   // the Print button
+    // The electronic CF4: "Check eCF4" beside Print, and the step before posting (false: posting
+    // does not go on, the user chose to mend an entry first).
+    std::function<void()> checkEcf4;
+    std::function<bool()> beforePosting;
 
     // ---- Opening an admission
     // Before showing: when another user holds the summary, tells the physician who, from which
@@ -143,6 +147,8 @@ public:
     // Makes a page current as a change by the user does: the work of leaving the current page,
     // then of arriving on the new one.
     void setCurrentPage(int index);
+    // Makes a page current and puts the focus on its editor (by objectName).
+    void goToEditor(int page, const QString &editor);
     int currentPage() const { return m_page; }
 
     // ---- Operations
@@ -209,6 +215,7 @@ public:
     QTabWidget *cxPageControl1;
     QLabel *cxLabel180;         // last generation of the medicine record (drugs page)
     QPushButton *cxButton8;     // "Print"
+    QPushButton *btnCheckEcf4;  // "Check eCF4"
     QPushButton *cxButton2;     // "&Close"
     QPushButton *btnSave;       // "&Save"
 

@@ -119,6 +119,7 @@ private slots:
         QVERIFY(!w.f_Main->Users1->isEnabled());
         QVERIFY(!w.f_Main->Unpost1->isEnabled());
         QVERIFY(!w.f_Main->ExportCF41->isEnabled());
+        QVERIFY(!w.f_Main->ExportECF41->isEnabled());
     }
 
     void startUpSignsInAndSetsTheTitlesAndPeriod()
@@ -148,6 +149,7 @@ private slots:
         QVERIFY(main->Users1->isEnabled());
         QVERIFY(main->Unpost1->isEnabled());
         QVERIFY(main->ExportCF41->isEnabled()); // the export of posted CF4s goes with the posting right
+        QVERIFY(main->ExportECF41->isEnabled()); // so does the electronic CF4's
         QCOMPARE(main->username(), QStringLiteral("ANN ADMIN"));
         QVERIFY(main->userid() > 0);
         QVERIFY(app->dm().pharmacyLoc);
@@ -170,6 +172,7 @@ private slots:
         QVERIFY(!main->Users1->isEnabled());
         QVERIFY(!main->Unpost1->isEnabled());
         QVERIFY(!main->ExportCF41->isEnabled());
+        QVERIFY(!main->ExportECF41->isEnabled());
         QVERIFY(!app->dm().postCF4);
 
         // Log off, then close the dialog without a valid pair: the program ends, bob stays.
