@@ -110,9 +110,11 @@ struct Options {
 
 void setupParser(QCommandLineParser &p, const Options &o)
 {
-    p.setApplicationDescription(QStringLiteral(
-        "The ward physicians' CF4 program. Without options it starts the program with the database named "
-        "in config.txt of the working directory."));
+    p.setApplicationDescription(
+        QStringLiteral("The ward physicians' CF4 program. Without options it starts the program with the database "
+                       "named in config.txt: that of the working directory, else $XDG_CONFIG_HOME/kiv/config.txt "
+                       "(~/.config/kiv), else the installation's (%1).")
+            .arg(systemConfigDir()));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     o.addTo(p);
 }
@@ -142,7 +144,8 @@ QString CommandLine::helpText()
     setupParser(p, o);
     return p.helpText() + QStringLiteral("\nExamples:\n"
                                          "  kiv --print cf4 --admission 1234 --pdf cf4.pdf\n"
-                                         "  kiv --export cf4 --discharged 2026-11-01 2026-11-30 --dir claims\n");
+                                         "  kiv --export cf4 --discharged 2026-11-01 2026-11-30 --dir claims\n")
+           + QLatin1Char('\n') + ConfigLocations::standard().description() + QLatin1Char('\n');
 }
 
 QString CommandLine::versionText()
@@ -150,8 +153,9 @@ QString CommandLine::versionText()
     const QString version = QCoreApplication::applicationVersion().isEmpty()
                                 ? QStringLiteral(KIV_VERSION)
                                 : QCoreApplication::applicationVersion();
-    return QStringLiteral("kiv %1 (build %2, %3)\n")
-        .arg(version, buildStamp(), buildDate().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    return QStringLiteral("kiv %1 (build %2, %3)\n%4\n")
+        .arg(version, buildStamp(), buildDate().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+             ConfigLocations::standard().description());
 }
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -361,8 +365,8 @@ struct Headless {
     bool connect(const StartupPaths &paths)
     {
         if (!QFileInfo(paths.configFile()).isFile()) {
-            fail(QStringLiteral("%1 The program reads config.txt in its working directory (%2).")
-                     .arg(StartupOp::configMissingText(), QDir::toNativeSeparators(paths.workDir)));
+            fail(QStringLiteral("%1 The program reads the first config.txt of: %2.")
+                     .arg(StartupOp::configMissingText(), paths.soughtText()));
             return false;
         }
         StartupOp startup(dm, prompter);
@@ -440,8 +444,8 @@ int dumpSql(const CommandLine &c)
 int checkDatabase(const StartupPaths &paths)
 {
     if (!QFileInfo(paths.configFile()).isFile()) {
-        fail(QStringLiteral("%1 The program reads config.txt in its working directory (%2).")
-                 .arg(StartupOp::configMissingText(), QDir::toNativeSeparators(paths.workDir)));
+        fail(QStringLiteral("%1 The program reads the first config.txt of: %2.")
+                 .arg(StartupOp::configMissingText(), paths.soughtText()));
         return 1;
     }
     StderrPrompter prompter;
