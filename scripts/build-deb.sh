@@ -65,8 +65,9 @@ rm -f "$OUT"/kiv_*.deb "$OUT"/kiv-dbgsym_*.deb "$OUT"/kiv_*.buildinfo "$OUT"/kiv
 cp "$work/$deb" "$work"/kiv_*.buildinfo "$work"/kiv_*.changes "$OUT"/
 cp "$work"/kiv-dbgsym_*.deb "$OUT"/ 2>/dev/null || true
 
-# No error and no warning. Pedantic notes are shown but do not fail the build; those that remain
-# are explained here:
-#   (none at present)
+# No error and no warning. Pedantic and informational notes are shown but do not fail the build;
+# those that remain are explained here:
+#   I: spelling-error-in-binary ADRESS ADDRESS: a field of the patient list, named as the hospital
+#      information system names it (the program keeps its names).
 lintian --fail-on error,warning --pedantic --display-info "$OUT/$deb"
 echo "build-deb.sh: $OUT/$deb"
