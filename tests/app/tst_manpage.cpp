@@ -113,8 +113,8 @@ private slots:
         QTemporaryDir empty;
         nowhere.workDir = empty.path();
         CommandLine check = CommandLine::parse({QStringLiteral("kiv"), QStringLiteral("--check-database")});
-        CommandLine schema = CommandLine::parse({QStringLiteral("kiv"), QStringLiteral("--print-schema"), QStringLiteral("sqlite")});
-        for (const CommandLine *c : {&schema, &check, &usage}) {
+        CommandLine help = CommandLine::parse({QStringLiteral("kiv"), QStringLiteral("--help")});
+        for (const CommandLine *c : {&help, &check, &usage}) {
             const int code = runCommandLine(*c, nowhere);
             QVERIFY2(listed.contains(QStringLiteral("\n.B %1\n").arg(code)), qPrintable(QString::number(code)));
         }
