@@ -135,9 +135,11 @@ struct Options {
 
 void setupParser(QCommandLineParser &p, const Options &o)
 {
-    p.setApplicationDescription(QStringLiteral(
-        "The ward physicians' CF4 program. Without options it starts the program with the database named "
-        "in config.txt of the working directory."));
+    p.setApplicationDescription(
+        QStringLiteral("The ward physicians' CF4 program. Without options it starts the program with the database "
+                       "named in config.txt: that of the working directory, else $XDG_CONFIG_HOME/kiv/config.txt "
+                       "(~/.config/kiv), else the installation's (%1).")
+            .arg(systemConfigDir()));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     o.addTo(p);
 }
@@ -169,7 +171,8 @@ QString CommandLine::helpText()
                                          "  kiv --print cf4 --admission 1234 --pdf cf4.pdf\n"
                                          "  kiv --export cf4 --discharged 2026-11-01 2026-11-30 --dir claims\n"
                                          "  kiv --export ecf4 --admission 1234 --xml cf4.xml --claim-id 202611300001\n"
-                                         "  kiv --check ecf4 --admission 1234\n");
+                                         "  kiv --check ecf4 --admission 1234\n")
+           + QLatin1Char('\n') + ConfigLocations::standard().description() + QLatin1Char('\n');
 }
 
 QString CommandLine::versionText()
@@ -177,8 +180,9 @@ QString CommandLine::versionText()
     const QString version = QCoreApplication::applicationVersion().isEmpty()
                                 ? QStringLiteral(KIV_VERSION)
                                 : QCoreApplication::applicationVersion();
-    return QStringLiteral("kiv %1 (build %2, %3)\n")
-        .arg(version, buildStamp(), buildDate().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    return QStringLiteral("kiv %1 (build %2, %3)\n%4\n")
+        .arg(version, buildStamp(), buildDate().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+             ConfigLocations::standard().description());
 }
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -433,8 +437,8 @@ struct Headless {
     bool connect(const StartupPaths &paths)
     {
         if (!QFileInfo(paths.configFile()).isFile()) {
-            fail(QStringLiteral("%1 The program reads config.txt in its working directory (%2).")
-                     .arg(StartupOp::configMissingText(), QDir::toNativeSeparators(paths.workDir)));
+            fail(QStringLiteral("%1 The program reads the first config.txt of: %2.")
+                     .arg(StartupOp::configMissingText(), paths.soughtText()));
             return false;
         }
         StartupOp startup(dm, prompter);
@@ -524,8 +528,8 @@ int dumpSql(const CommandLine &c)
 int checkDatabase(const StartupPaths &paths)
 {
     if (!QFileInfo(paths.configFile()).isFile()) {
-        fail(QStringLiteral("%1 The program reads config.txt in its working directory (%2).")
-                 .arg(StartupOp::configMissingText(), QDir::toNativeSeparators(paths.workDir)));
+        fail(QStringLiteral("%1 The program reads the first config.txt of: %2.")
+                 .arg(StartupOp::configMissingText(), paths.soughtText()));
         return 1;
     }
     StderrPrompter prompter;

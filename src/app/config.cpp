@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -66,6 +67,14 @@ AppConfig AppConfig::builtIn()
     return c;
 }
 
+QStringList AppConfig::keyNames()
+{
+    QStringList names;
+    for (const Key &k : keys)
+        names << QLatin1String(k.name);
+    return names;
+}
+
 Result AppConfig::toConnection(const QString &workDir, ConnectionSettings *out) const
 {
     SqlDialect::Kind kind = SqlDialect::MsSql;
@@ -92,6 +101,58 @@ Result AppConfig::toConnection(const QString &workDir, ConnectionSettings *out) 
     s.extraOptions = options;
     *out = s;
     return Result::success();
+}
+
+ConfigLocations ConfigLocations::from(const QString &workingDir, const QString &xdgConfigHome, const QString &home,
+                                      const QString &systemDir)
+{
+    ConfigLocations l;
+    l.workingDir = QDir::cleanPath(workingDir);
+    // A relative $XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+    const QString base = !xdgConfigHome.isEmpty() && QDir::isAbsolutePath(xdgConfigHome)
+                             ? xdgConfigHome
+                             : QDir(home).filePath(QStringLiteral(".config"));
+    l.userDir = QDir::cleanPath(QDir(base).filePath(QStringLiteral("kiv")));
+    l.systemDir = QDir::cleanPath(systemDir);
+    return l;
+}
+
+ConfigLocations ConfigLocations::standard()
+{
+    return from(QDir::currentPath(), qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath(), systemConfigDir());
+}
+
+QStringList ConfigLocations::folders() const
+{
+    return {workingDir, userDir, systemDir};
+}
+
+QString ConfigLocations::found() const
+{
+    for (const QString &dir : folders())
+        if (QFileInfo(QDir(dir).filePath(QStringLiteral("config.txt"))).isFile())
+            return dir;
+    return QString();
+}
+
+QString ConfigLocations::description() const
+{
+    const QString dir = found();
+    if (!dir.isEmpty())
+        return QStringLiteral("config.txt: %1").arg(QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("config.txt"))));
+    QStringList where;
+    for (const QString &d : folders())
+        where << QDir::toNativeSeparators(d);
+    return QStringLiteral("config.txt: none found (sought in %1)").arg(where.join(QStringLiteral(", ")));
+}
+
+QString systemConfigDir()
+{
+#ifdef KIV_SYSTEM_CONFIG_DIR
+    return QStringLiteral(KIV_SYSTEM_CONFIG_DIR);
+#else
+    return QStringLiteral("/etc/kiv");
+#endif
 }
 
 QString withoutSecret(QString text, const QString &secret)

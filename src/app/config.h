@@ -4,6 +4,7 @@
 #include "result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kiv {
 
@@ -40,11 +41,39 @@ struct AppConfig {
     // The values before any file: the driver SQL Server through the FreeTDS ODBC driver, so that
     // a config.txt with only "server:" and "db:" reaches the hospital's server as it always did.
     static AppConfig builtIn();
+    // The keys a line can set, with their colons, for the manual page's test.
+    static QStringList keyNames();
 
     // Connection settings for the database layer. An SQLite path is resolved against `workDir`;
     // the workstation name is the local host name. Fails on an unknown driver name.
     Result toConnection(const QString &workDir, ConnectionSettings *out) const;
 };
+
+// Where config.txt is sought: the working directory first, then the user's folder
+// ($XDG_CONFIG_HOME/kiv, or ~/.config/kiv when that variable is unset or not an absolute path),
+// then the installation's folder (/etc/kiv for the Debian package). The first folder that holds a
+// config.txt is the one in use: the SQLite file it names is taken from that folder when its path is
+// relative, and the hospital's form pictures (forms/) sit beside it.
+struct ConfigLocations {
+    QString workingDir;
+    QString userDir;
+    QString systemDir;
+
+    // The folders for these values of the working directory, $XDG_CONFIG_HOME, the home folder and
+    // the installation's folder.
+    static ConfigLocations from(const QString &workingDir, const QString &xdgConfigHome, const QString &home,
+                                const QString &systemDir);
+    // The folders of this process.
+    static ConfigLocations standard();
+
+    QStringList folders() const; // in the order they are sought
+    QString found() const;       // the first folder that holds config.txt; empty when none does
+    // One line for --version and --help: which config.txt the program would read, or where it looked.
+    QString description() const;
+};
+
+// The installation's folder of config.txt and kiv-defaults.conf (KIV_SYSTEM_CONFIG_DIR of the build).
+QString systemConfigDir();
 
 // Removes every occurrence of `secret` from `text` (messages built from driver errors).
 QString withoutSecret(QString text, const QString &secret);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTextStream>
@@ -53,6 +54,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("kiv"));
     QApplication::setApplicationVersion(QStringLiteral(KIV_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The installed icon and menu entry (resources/desktop), for the window manager and taskbar.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ph.kiv.kiv"));
     kiv::report::registerFonts();
 
     kiv::QtPrompter prompter;

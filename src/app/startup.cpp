@@ -20,9 +20,23 @@ const QString kClosing = QStringLiteral("\n\nThe program will close.");
 StartupPaths StartupPaths::standard()
 {
     StartupPaths p;
-    p.workDir = QDir::currentPath();
-    p.defaultsFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kiv-defaults.conf"));
+    const ConfigLocations where = ConfigLocations::standard();
+    const QString found = where.found();
+    p.workDir = found.isEmpty() ? where.workingDir : found;
+    p.sought = where.folders();
+    // Beside the executable in a build folder; the installed program has it in the system folder.
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kiv-defaults.conf"));
+    p.defaultsFile = QFileInfo(beside).isFile() ? beside
+                                                : QDir(systemConfigDir()).filePath(QStringLiteral("kiv-defaults.conf"));
     return p;
+}
+
+QString StartupPaths::soughtText() const
+{
+    QStringList where;
+    for (const QString &dir : sought.isEmpty() ? QStringList{workDir} : sought)
+        where << QDir::toNativeSeparators(dir);
+    return where.join(QStringLiteral(", "));
 }
 
 QString StartupPaths::configFile() const
@@ -62,7 +76,8 @@ bool StartupOp::connect(const StartupPaths &paths)
     if (!config.applyFile(paths.configFile())) {
         m_prompter.warning(configMissingText());
         m_prompter.error(QStringLiteral("The program cannot reach its database without config.txt in %1.")
-                             .arg(QDir::toNativeSeparators(paths.workDir))
+                             .arg(paths.sought.isEmpty() ? QDir::toNativeSeparators(paths.workDir)
+                                                         : QStringLiteral("any of ") + paths.soughtText())
                          + kClosing);
         return false;
     }

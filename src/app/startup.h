@@ -13,12 +13,16 @@ class Prompter;
 
 // Where start-up looks for its files.
 struct StartupPaths {
-    QString workDir;      // config.txt lives here; relative SQLite paths are resolved against it
-    QString defaultsFile; // the installation's defaults, shipped beside the executable
+    QString workDir;      // config.txt lives here; relative SQLite paths and forms/ are taken from it
+    QString defaultsFile; // the installation's defaults
+    QStringList sought;   // where config.txt was sought (empty: workDir alone)
 
-    // The process's current directory and kiv-defaults.conf beside the executable.
+    // The folder of the first config.txt found (ConfigLocations; the current directory when there is
+    // none), and kiv-defaults.conf beside the executable, or else in the installation's folder.
     static StartupPaths standard();
     QString configFile() const;
+    // The folders config.txt is sought in, for messages.
+    QString soughtText() const;
 };
 
 // The patient list's remembered period.

@@ -2,6 +2,7 @@
 // through the real program.
 #include "appinfo.h"
 #include "cli.h"
+#include "config.h"
 #include "printing.h"
 #include "testdb.h"
 
@@ -35,12 +36,15 @@ class TestCli : public QObject {
     std::unique_ptr<QTemporaryDir> work;
     qint64 posted = 0, draft = 0, noSummary = 0, otherPosted = 0;
 
-    Run kiv(const QStringList &args)
+    // The program run in `cwd` (the fixture's folder by default); its user configuration folder is
+    // the fixture's xdg/, so that no config.txt of the machine's user is read.
+    Run kiv(const QStringList &args, const QString &cwd = QString())
     {
         QProcess p;
-        p.setWorkingDirectory(work->path());
+        p.setWorkingDirectory(cwd.isEmpty() ? work->path() : cwd);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work->filePath(QStringLiteral("xdg")));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KIV_EXECUTABLE), args);
         Run r;
@@ -152,6 +156,48 @@ private slots:
         QVERIFY(version.out.startsWith(QStringLiteral("kiv ")));
         QVERIFY(buildDate().isValid()); // the build's date, not a fixed one
         QVERIFY(version.out.contains(buildDate().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    }
+
+    // Run from a folder without config.txt, the program reads the user's ($XDG_CONFIG_HOME/kiv), says
+    // so in --version, and prints with the form pictures of the forms/ folder beside it.
+    void configAndFormsFromTheUserFolder()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString userDir = path(QStringLiteral("xdg/kiv"));
+        QVERIFY(QDir().mkpath(userDir + QStringLiteral("/forms")));
+        QVERIFY(QFile::rename(path(QStringLiteral("config.txt")), userDir + QStringLiteral("/config.txt")));
+        QFile scan(userDir + QStringLiteral("/forms/cf4-page1.svg"));
+        QVERIFY(scan.open(QIODevice::WriteOnly));
+        scan.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"196mm\" height=\"310mm\" viewBox=\"0 0 196 310\">"
+                   "<text x=\"20\" y=\"20\" font-family=\"Arial\" font-size=\"5\">HOSPITALOWNSCAN</text></svg>");
+        scan.close();
+        QVERIFY(QDir(work->path()).mkdir(QStringLiteral("elsewhere")));
+        const QString elsewhere = path(QStringLiteral("elsewhere"));
+
+        const Run version = kiv({"--version"}, elsewhere);
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY2(version.out.contains(QStringLiteral("config.txt: ") + userDir + QStringLiteral("/config.txt")),
+                 qPrintable(version.out));
+
+        const QString pdf = path(QStringLiteral("elsewhere/cf4.pdf"));
+        const Run r = kiv({"--print", "cf4", "--admission", QString::number(posted), "--pdf", "cf4.pdf"}, elsewhere);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QLatin1String("BAUTISTA")));
+        QVERIFY2(text.contains(QLatin1String("HOSPITALOWNSCAN")), "the forms/ folder beside config.txt was not used");
+
+        // A config.txt in the working directory comes first; none anywhere names every folder sought.
+        QVERIFY(QFile::copy(userDir + QStringLiteral("/config.txt"), path(QStringLiteral("elsewhere/config.txt"))));
+        QVERIFY(kiv({"--version"}, elsewhere).out.contains(QStringLiteral("config.txt: ") + elsewhere + QStringLiteral("/config.txt")));
+        QVERIFY(QFile::remove(path(QStringLiteral("elsewhere/config.txt"))));
+        QVERIFY(QFile::remove(userDir + QStringLiteral("/config.txt")));
+        const Run none = kiv({"--check-database"}, elsewhere);
+        if (QFileInfo::exists(systemConfigDir() + QStringLiteral("/config.txt")))
+            QSKIP("this machine has a config.txt in the installation's folder");
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY2(none.err.contains(elsewhere) && none.err.contains(userDir) && none.err.contains(systemConfigDir()),
+                 qPrintable(none.err));
     }
 
     // A command line the program does not understand prints the usage and ends with 2; no window.

@@ -143,6 +143,97 @@ private slots:
         QVERIFY(r.message().contains("oracle"));
     }
 
+    // The user's folder follows $XDG_CONFIG_HOME when it is an absolute path, ~/.config otherwise.
+    void configFolders_data()
+    {
+        QTest::addColumn<QString>("xdg");
+        QTest::addColumn<QString>("userDir");
+        QTest::newRow("set") << "/srv/conf" << "/srv/conf/kiv";
+        QTest::newRow("set, with a trailing slash") << "/srv/conf/" << "/srv/conf/kiv";
+        QTest::newRow("unset") << "" << "/home/ward/.config/kiv";
+        QTest::newRow("relative: ignored") << "conf" << "/home/ward/.config/kiv";
+    }
+    void configFolders()
+    {
+        QFETCH(QString, xdg);
+        QFETCH(QString, userDir);
+        const ConfigLocations l = ConfigLocations::from("/srv/ward", xdg, "/home/ward", "/etc/kiv");
+        QCOMPARE(l.folders(), (QStringList{"/srv/ward", userDir, "/etc/kiv"}));
+    }
+
+    // The first folder that holds a config.txt is the one in use, whatever the later ones hold.
+    void firstConfigFound_data()
+    {
+        QTest::addColumn<QStringList>("holding"); // of "work", "user", "system"
+        QTest::addColumn<QString>("found");
+        QTest::newRow("none") << QStringList{} << "";
+        QTest::newRow("system only") << QStringList{"system"} << "system";
+        QTest::newRow("user before system") << QStringList{"user", "system"} << "user";
+        QTest::newRow("working directory first") << QStringList{"work", "user", "system"} << "work";
+        QTest::newRow("working directory and system") << QStringList{"work", "system"} << "work";
+    }
+    void firstConfigFound()
+    {
+        QFETCH(QStringList, holding);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        for (const char *d : {"work", "xdg/kiv", "system"})
+            QVERIFY(QDir(root.path()).mkpath(d));
+        const ConfigLocations l =
+            ConfigLocations::from(root.filePath("work"), root.filePath("xdg"), root.filePath("home"), root.filePath("system"));
+        // A folder named config.txt is no config.txt.
+        QVERIFY(QDir(l.workingDir).mkdir("config.txt") || holding.contains("work"));
+        for (const QString &h : holding) {
+            const QString dir = h == "work" ? l.workingDir : h == "user" ? l.userDir : l.systemDir;
+            QDir(dir).rmdir("config.txt");
+            QVERIFY(write(QDir(dir).filePath("config.txt"), "server: H\n"));
+        }
+        const QString expected = found.isEmpty() ? QString()
+                                 : found == "work" ? l.workingDir
+                                 : found == "user" ? l.userDir
+                                                   : l.systemDir;
+        QCOMPARE(l.found(), expected);
+        if (expected.isEmpty()) {
+            for (const QString &dir : l.folders())
+                QVERIFY2(l.description().contains(dir), qPrintable(l.description()));
+            QVERIFY(l.description().contains("none found"));
+        } else {
+            QCOMPARE(l.description(), "config.txt: " + QDir(expected).filePath("config.txt"));
+        }
+    }
+
+    // Start-up takes its folder (SQLite file, forms/) from the config.txt found, and keeps the
+    // working directory when there is none, naming every folder it looked in.
+    void startupPathsFollowTheConfigFound()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("work") && QDir(root.path()).mkpath("xdg/kiv"));
+        const QString before = QDir::currentPath();
+        const QByteArray xdgBefore = qgetenv("XDG_CONFIG_HOME");
+        QVERIFY(QDir::setCurrent(root.filePath("work")));
+        qputenv("XDG_CONFIG_HOME", root.filePath("xdg").toLocal8Bit());
+        const StartupPaths none = StartupPaths::standard();
+        QVERIFY(write(root.filePath("xdg/kiv/config.txt"), "driver: sqlite\ndb: ward.sqlite\n"));
+        const StartupPaths user = StartupPaths::standard();
+        QDir::setCurrent(before);
+        xdgBefore.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", xdgBefore);
+
+        if (QFileInfo::exists(systemConfigDir() + "/config.txt"))
+            QSKIP("this machine has a config.txt in the installation's folder");
+        const QString work = QDir(root.filePath("work")).canonicalPath();
+        QCOMPARE(QDir(none.workDir).canonicalPath(), work);
+        QCOMPARE(none.sought.size(), 3);
+        QCOMPARE(none.sought.at(1), QDir::cleanPath(root.filePath("xdg/kiv")));
+        QCOMPARE(none.sought.at(2), systemConfigDir());
+        QCOMPARE(user.workDir, QDir::cleanPath(root.filePath("xdg/kiv")));
+        QCOMPARE(user.configFile(), root.filePath("xdg/kiv/config.txt"));
+        AppConfig c = AppConfig::builtIn();
+        QVERIFY(c.applyFile(user.configFile()));
+        ConnectionSettings s;
+        QVERIFY(c.toConnection(user.workDir, &s));
+        QCOMPARE(s.database, root.filePath("xdg/kiv/ward.sqlite"));
+    }
+
     void secretsAreRemovedFromMessages()
     {
         QCOMPARE(withoutSecret(QStringLiteral("login pw9 failed for pw9"), QStringLiteral("pw9")),
