@@ -10,6 +10,7 @@
 #include "fbrwicd.h"
 #include "fchangelogs.h"
 #include "fchangepassword.h"
+#include "fdoctororder.h"
 #include "fcharges.h"
 #include "ffreq.h"
 #include "flogin.h"
@@ -36,6 +37,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
 #include "shells.h"
@@ -186,6 +189,51 @@ void App::wireSummaryWindow(Prompter &prompter)
         default:
             break;
         }
+    };
+    // The closing question's "Yes" for a companion document or the CF3 typed into.
+    rfa.storeEntries = [documents, cf3, &rfa, main](int document) {
+        if (document == Tf_RFA::CF3)
+            return cf3->SaveForms(rfa.refid, main->userid());
+        return documents->storeDocument(document);
+    };
+    // An order or a medicine being written when a way out of the admission is taken.
+    Tf_DoctorOrder *orderDialog = w.f_DoctorOrder;
+    Tf_Meds *medsDialog = w.f_Meds;
+    rfa.openDialogEntries = [orderDialog, medsDialog] {
+        if (orderDialog && orderDialog->isVisible() && !orderDialog->cxDBMemo1->toPlainText().trimmed().isEmpty())
+            return QStringLiteral("the doctor's order being written");
+        if (medsDialog && medsDialog->isVisible() && !medsDialog->cxDBLookupComboBox1->currentText().trimmed().isEmpty())
+            return QStringLiteral("the medicine being added");
+        return QString();
+    };
+    rfa.settleOpenDialog = [orderDialog, medsDialog, &prompter](bool save) {
+        if (orderDialog && orderDialog->isVisible()) {
+            if (!save) {
+                orderDialog->reject();
+                return true;
+            }
+            orderDialog->manageui();
+            if (!orderDialog->cxButton1->isEnabled()) {
+                prompter.warning(QStringLiteral("The doctor's order cannot be saved yet.\n\n%1")
+                                     .arg(orderDialog->lblSaveHint->text()));
+                return false;
+            }
+            orderDialog->accept(); // the orders page stores it as the dialog returns
+            return true;
+        }
+        if (medsDialog && medsDialog->isVisible()) {
+            if (save) {
+                const StoreOutcome out = medsDialog->entry().storeMedicine();
+                if (out.status == StoreOutcome::Stored && medsDialog->onRecordReloaded)
+                    medsDialog->onRecordReloaded(out.view);
+                if (!out.result)
+                    prompter.error(out.result.message());
+                if (out.status != StoreOutcome::Stored)
+                    return false;
+            }
+            medsDialog->reject();
+        }
+        return true;
     };
     // The referral documents: pages 13 and 14, the diagnosis list and the ICD browser.
     auto referrals = std::make_shared<Referrals>(*dm, prompter);

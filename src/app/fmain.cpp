@@ -115,9 +115,19 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     setUpdateBalloon(new TrayBalloon(this));
     connect(tmr_Update, &QTimer::timeout, this, &Tf_Main::tmr_UpdateTimer);
     m_instanceChannel = new InstanceChannel(QString(), this);
+    // Another copy of this user's asks this one to close: the open admission's unsaved entries,
+    // an open order or medicine dialog's included, are put to the physician as the one closing
+    // question; the program ends only once the admission closed in order.
     m_instanceChannel->onCloseRequest = [this] {
-        if (closeForUpdate())
+        Tf_RFA *form = m_windows ? m_windows->f_RFA : nullptr;
+        if (!form || !form->isOpen()) {
             quit(0);
+            return;
+        }
+        form->closeOnRequest([this](bool closed) {
+            if (closed)
+                quit(0);
+        });
     };
     m_updateStep.closeInOrder = [this] { return closeForUpdate(); };
     m_updateStep.askOthersToClose = [this] { m_instanceChannel->askOthersToClose(); };
@@ -202,6 +212,9 @@ void Tf_Main::showSignedInUser()
 
 void Tf_Main::Logoff1Click()
 {
+    // The admission open under this user closes in order first; Cancel keeps it and the user.
+    if (!closeForUpdate())
+        return;
     showLogin();
 }
 
@@ -293,6 +306,10 @@ bool Tf_Main::closeForUpdate()
 
 void Tf_Main::closeEvent(QCloseEvent *event)
 {
+    if (!m_ending && !closeForUpdate()) {
+        event->ignore(); // the physician stays with the open admission
+        return;
+    }
     event->accept();
     quit(0);
 }
@@ -300,6 +317,10 @@ void Tf_Main::closeEvent(QCloseEvent *event)
 void Tf_Main::quit(int code)
 {
     if (m_ending)
+        return;
+    // The open admission closes in order before the program ends (its unsaved entries asked
+    // about, its medicine record kept, its record holder released); Cancel keeps the program.
+    if (!closeForUpdate())
         return;
     m_ending = true;
     // An orderly end releases the clinical summary held here, as closing its window does.

@@ -8,6 +8,7 @@
 #include "windowgeometry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kiv {
@@ -45,6 +47,23 @@ bool editing(const Dataset &ds)
 {
     return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
 }
+
+// The documents whose pages the closing question covers beside the CF4: their dataset, how the
+// question names them, and their document number.
+struct DocumentEntries {
+    const char *dataset;
+    const char *caption;
+    int document;
+};
+const DocumentEntries kDocumentEntries[] = {
+    {"qry_DisSum", "the discharge summary", Tf_RFA::DischargeSummary},
+    {"qry_OB", "the OB history and physical examination", Tf_RFA::ObHistory},
+    {"qry_MedAbs", "the medical abstract", Tf_RFA::MedicalAbstract},
+    {"qry_PCR", "the patient's clinical record", Tf_RFA::ClinicalRecord},
+    {"qry_CF3", "the CF3", Tf_RFA::CF3},
+    {"qry_refForm", "the referral form", Tf_RFA::ReferralForm},
+    {"qry_refLetter", "the referral letter", Tf_RFA::ReferralLetter},
+};
 
 const char *const kStyle = R"(
 #pnlHeader { background: #eef3f8; border: 1px solid #c3d1de; border-radius: 4px; }
@@ -88,7 +107,7 @@ Tf_RFA::Tf_RFA(DataModule &dm, Session &session, Prompter &prompter, QWidget *pa
     SummarySave &s = *m_save;
     s.user = [this] { return user(); };
     s.workstationAddress = [this] { return workstationAddress ? workstationAddress() : QString(); };
-    s.currentPage = [this] { return m_page; };
+    s.currentPage = [this] { return m_savePage >= 0 ? m_savePage : m_page; };
     s.updateMedicineRecord = [this] { return updateMedicineRecord ? updateMedicineRecord() : Result::success(); };
     s.composePastMedicalHistory = [this] { m_pages->checklists().PastMedsExecute(); };
     s.reloadReferrals = [this] {
@@ -427,12 +446,16 @@ QString Tf_RFA::conflictQuestion(const ConcurrentChange &change)
                             "Cancel: do not save now (your entries stay on the screen).");
 }
 
-QString Tf_RFA::unsavedEditsQuestion()
+QString Tf_RFA::unsavedEditsQuestion(const QStringList &entries)
 {
-    return QStringLiteral("The clinical summary has entries that are not saved yet. Save them before closing?\n\n"
-                          "Yes: save and close.\n"
-                          "No: close without saving them.\n"
-                          "Cancel: stay in the summary.");
+    QString text = QStringLiteral("These entries are not saved yet:\n");
+    for (const QString &e : entries)
+        text += QStringLiteral("\n    - ") + e;
+    text += QStringLiteral("\n\nSave them before closing?\n\n"
+                           "Yes: save them and close.\n"
+                           "No: close without saving them.\n"
+                           "Cancel: stay in the summary (nothing is lost).");
+    return text;
 }
 
 // ---------------------------------------------------------------- state
@@ -526,6 +549,7 @@ void Tf_RFA::setPageContentWidget(int index, QWidget *content)
     content->setParent(holder);
     layout->addWidget(content, 1);
     content->show();
+    watchEntries(content);
     if (m_readOnly || m_lockedPosted)
         applyLocks(); // the new page's editors are locked too
 }
@@ -1098,28 +1122,136 @@ void Tf_RFA::cxDBLookupComboBox1PropertiesCloseUp()
 
 // ---------------------------------------------------------------- closing
 
+void Tf_RFA::watchEntries(QWidget *content)
+{
+    QList<QWidget *> widgets = content->findChildren<QWidget *>();
+    widgets.prepend(content);
+    for (QWidget *w : std::as_const(widgets)) {
+        DbEditor *e = dbEditor(w);
+        Dataset *ds = e ? e->dataset() : nullptr;
+        if (!ds)
+            continue;
+        const QString name = ds->name();
+        connect(e->link(), &FieldLink::edited, this, [this, name] { m_typedInto.insert(name); });
+        // Read again (after a store, or for another admission): nothing typed is pending.
+        if (m_watchedDatasets.contains(ds))
+            continue;
+        m_watchedDatasets.insert(ds);
+        connect(ds, &Dataset::opened, this, [this, name] { m_typedInto.remove(name); });
+        connect(ds, &Dataset::closed, this, [this, name] { m_typedInto.remove(name); });
+    }
+}
+
+bool Tf_RFA::documentHasUnsavedEntries(const QString &dataset) const
+{
+    if (!m_typedInto.contains(dataset))
+        return false;
+    const Dataset *ds = m_dm.find(dataset);
+    return ds && ds->isOpen() && (editing(*ds) || ds->hasPendingUpdates());
+}
+
+QStringList Tf_RFA::unsavedEntries()
+{
+    QStringList out;
+    if (m_readOnly)
+        return out;
+    const Dataset &rfa = m_dm.ds(kRfa);
+    if (hasRow(rfa) && !summaryPosted(rfa) && m_save->hasUnsavedEdits())
+        out << QStringLiteral("the clinical summary (CF4)");
+    for (const DocumentEntries &d : kDocumentEntries)
+        if (documentHasUnsavedEntries(QLatin1String(d.dataset)))
+            out << QLatin1String(d.caption);
+    return out;
+}
+
 bool Tf_RFA::askToSaveBeforeClosing()
 {
     if (m_readOnly)
         return true;
-    Dataset &rfa = m_dm.ds(kRfa);
-    if (!hasRow(rfa) || summaryPosted(rfa) || !m_save->hasUnsavedEdits())
+    const QStringList entries = unsavedEntries();
+    if (entries.isEmpty())
         return true;
-    switch (m_prompter.confirmCancel(unsavedEditsQuestion())) {
+    const int answer = m_closeAnswer != 2 ? m_closeAnswer : m_prompter.confirmCancel(unsavedEditsQuestion(entries));
+    switch (answer) {
     case 1:
-        m_save->prompt = false;
-        return runSave() != SaveResult::NotSaved;
+        return saveEntriesBeforeClosing(entries);
     case 0:
-        for (const QString &name : {kRfa, kHospRec}) {
-            if (Dataset *ds = m_dm.find(name)) {
-                ds->cancel();
-                ds->cancelUpdates();
-            }
-        }
+        dropEntriesBeforeClosing();
         return true;
     default:
         return false;
     }
+}
+
+bool Tf_RFA::saveEntriesBeforeClosing(const QStringList &entries)
+{
+    // The clinical summary's save stores the CF4 and the referral record of the page it is told.
+    m_save->prompt = false;
+    QList<int> referralPages;
+    for (const DocumentEntries &d : kDocumentEntries)
+        if ((d.document == ReferralForm || d.document == ReferralLetter)
+            && documentHasUnsavedEntries(QLatin1String(d.dataset)))
+            referralPages << pagesOfDocument(d.document).value(0);
+    const bool cf4 = entries.contains(QStringLiteral("the clinical summary (CF4)"));
+    if (cf4 && referralPages.isEmpty() && runSave() == SaveResult::NotSaved)
+        return false;
+    for (int page : std::as_const(referralPages)) {
+        QScopedValueRollback<int> savePage(m_savePage, page);
+        if (runSave() == SaveResult::NotSaved)
+            return false;
+    }
+    // The companion documents and the CF3 through their own stores.
+    for (const DocumentEntries &d : kDocumentEntries) {
+        if (d.document == ReferralForm || d.document == ReferralLetter
+            || !documentHasUnsavedEntries(QLatin1String(d.dataset)))
+            continue;
+        if (!storeEntries || !storeEntries(d.document))
+            return false;
+    }
+    return true;
+}
+
+void Tf_RFA::dropEntriesBeforeClosing()
+{
+    QStringList names{kRfa, kHospRec};
+    for (const DocumentEntries &d : kDocumentEntries)
+        if (m_typedInto.contains(QLatin1String(d.dataset)))
+            names << QLatin1String(d.dataset);
+    for (const QString &name : std::as_const(names)) {
+        if (Dataset *ds = m_dm.find(name)) {
+            ds->cancel();
+            ds->cancelUpdates();
+        }
+    }
+    m_typedInto.clear();
+}
+
+void Tf_RFA::closeOnRequest(const std::function<void(bool closed)> &done)
+{
+    const QString inDialog = m_open && !m_readOnly && openDialogEntries ? openDialogEntries() : QString();
+    if (inDialog.isEmpty()) {
+        done(!m_open || close());
+        return;
+    }
+    const QStringList entries = unsavedEntries() << inDialog;
+    const int answer = m_prompter.confirmCancel(unsavedEditsQuestion(entries));
+    if (answer < 0 || answer > 1 || !settleOpenDialog || !settleOpenDialog(answer == 1)) {
+        done(false);
+        return;
+    }
+    // The dialog's own caller stores its entries once the dialog has returned; the window closes
+    // after that, with the answer already given.
+    auto *wait = new QTimer(this);
+    wait->setInterval(20);
+    connect(wait, &QTimer::timeout, this, [this, wait, answer, done] {
+        if (QApplication::activeModalWidget())
+            return; // the dialog, or a message of its store, is still up
+        wait->stop();
+        wait->deleteLater();
+        QScopedValueRollback<int> given(m_closeAnswer, answer);
+        done(!m_open || close());
+    });
+    wait->start();
 }
 
 void Tf_RFA::releaseHolder()

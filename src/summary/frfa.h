@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -94,6 +95,16 @@ public:
     std::function<void(int document)> prepareReferral; // fill-in of the referral form (7) or letter (8) on its choice
     std::function<void()> reloadReferrals;             // GETREFFERALRECORD after a referral record was saved
     std::function<void(int document)> printDocument;   // the Print button
+    // Stores a companion document's or the CF4's entries (2 to 6) when the window closes with
+    // "Yes"; false when the store did not go through (its own message said why).
+    std::function<bool(int document)> storeEntries;
+    // An order or medicine dialog open over the window: what is being written in it ("the doctor's
+    // order being written"), empty when no such dialog is open or it holds no entries.
+    std::function<QString()> openDialogEntries;
+    // Settles that dialog as the physician answered: save (true) hands its entries to its own
+    // store and closes it, false when they cannot be stored (it said why); otherwise they are
+    // dropped and it closes.
+    std::function<bool(bool save)> settleOpenDialog;
 
     // ---- Opening an admission
     // Before showing: when another user holds the summary, tells the physician who, from which
@@ -110,6 +121,15 @@ public:
     // and leaves the patient list's refresh to the opening. False when the physician chose to
     // stay with the open admission (Cancel); true when nothing was open.
     bool closeForNextAdmission();
+    // A close request that may come while a dialog of the window is open (the same user's other
+    // copy asks this one to close): the unsaved entries of the pages and of the open dialog are
+    // asked about in one question; the dialog is settled as answered and, once it has returned,
+    // the window closes in order with that answer. `done(true)` once the window closed, false
+    // when the physician stayed (Cancel, or entries that could not be stored).
+    void closeOnRequest(const std::function<void(bool closed)> &done);
+    // What has entries not saved yet, as the closing question names it: the CF4, the companion
+    // documents, the CF3 and the referral documents (an open dialog is not included).
+    QStringList unsavedEntries();
 
     // Shows the window for the admission in `refid` (maximised, not modal); a window that is
     // already visible gets the new admission's header and comes to the front.
@@ -178,7 +198,7 @@ public:
     static QString dateTimeText(const QDateTime &dt);
     static QString holderQuestion(const SummaryHolder &holder);
     static QString conflictQuestion(const ConcurrentChange &change);
-    static QString unsavedEditsQuestion();
+    static QString unsavedEditsQuestion(const QStringList &entries);
 
     qint64 refid = 0; // hospital record ID of the admission in work
 
@@ -239,6 +259,11 @@ private:
     // The closing steps; false when the physician chose to stay.
     bool FormClose();
     bool askToSaveBeforeClosing();
+    bool saveEntriesBeforeClosing(const QStringList &documents);
+    void dropEntriesBeforeClosing();
+    // Entries typed on the pages of a document since its record was last read or stored.
+    void watchEntries(QWidget *content);
+    bool documentHasUnsavedEntries(const QString &dataset) const;
     void releaseHolder();
 
     // Page states.
@@ -274,6 +299,10 @@ private:
     bool m_lockedPosted = false;   // applyLocks() found the summary posted
     bool m_refreshOnClose = true;  // the closing steps end with the patient list's refresh
     bool m_discharged = false;
+    int m_closeAnswer = 2;         // an answer already given to the closing question (2: none yet)
+    int m_savePage = -1;           // the referral page a closing save stores (-1: the current page)
+    QSet<QString> m_typedInto;     // datasets of the documents' pages typed into since last read
+    QSet<const Dataset *> m_watchedDatasets;
 };
 
 } // namespace kiv

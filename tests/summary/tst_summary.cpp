@@ -560,7 +560,7 @@ private slots:
         form->close();
 
         QCOMPARE(kinds(), QStringList{"confirmCancel"});
-        QCOMPARE(prompter->last(), Tf_RFA::unsavedEditsQuestion());
+        QCOMPARE(prompter->last(), Tf_RFA::unsavedEditsQuestion({"the clinical summary (CF4)"}));
         QCOMPARE(!form->isVisible(), closed);
         QCOMPARE(cf4("HISTORYOFPRESENTILLNESS", admitted).toString(), QString(stored ? "COUGH 2 WEEKS" : ""));
         QCOMPARE(cf4("RECORDHOLDERID", admitted).isNull(), closed);
