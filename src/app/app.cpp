@@ -144,9 +144,9 @@ void App::wireSummaryWindow(Prompter &prompter)
     documents->userId = [main] { return qint64(main->userid()); };
     documents->currentAdmission = [&rfa] { return rfa.refid; };
     auto *companionPages = new CompanionPages(*dm, prompter, *documents, &rfa);
-    companionPages->isLocked = [&rfa, dm, documents] {
-        return rfa.isReadOnly() || summaryPosted(dm->ds(QStringLiteral("qry_RFA")));
-    };
+    // Posting locks the CF4's pages only: the documents stay editable and storable.
+    companionPages->isLocked = [&rfa] { return rfa.isReadOnly(); };
+    companionPages->isSummaryLocked = [dm] { return summaryPosted(dm->ds(QStringLiteral("qry_RFA"))); };
     for (int i = CompanionPages::FirstPage; i <= CompanionPages::LastPage; ++i)
         rfa.setPageContent(i, companionPages->page(i));
     m_print->courseLineCount = [companionPages](const QString &text) {

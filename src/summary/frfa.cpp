@@ -819,21 +819,24 @@ void Tf_RFA::applyLocks()
             e->setLocked(false);
     m_lockedEditors.clear();
     if (m_readOnly || posted) {
-        auto onSummaryPages = [this](const QWidget *w) {
+        // Posted: the CF4's pages (0 to 5), the physician on duty, and the CF4's own records
+        // wherever they are shown; the companion documents, the CF3 and the referral documents
+        // stay editable and storable.
+        auto onCf4 = [this](QWidget *w) {
             if (w == cxDBLookupComboBox1)
                 return true;
-            // the CF4's pages, the companion documents' (6 to 10) and the CF3's (11 and 12)
-            for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+            for (int i = 0; i <= 5; ++i)
                 if (m_pageHolders[i] && m_pageHolders[i]->isAncestorOf(w))
                     return true;
-            return false;
+            const DbEditor *e = dbEditor(w);
+            const Dataset *ds = e ? e->dataset() : nullptr;
+            return ds && (ds->name() == kRfa || ds->name() == kHospRec);
         };
         for (QWidget *w : findChildren<QWidget *>()) {
             DbEditor *e = dbEditor(w);
             if (!e || e->isLocked() || w->property("readOnly").toBool())
                 continue; // already locked, or shown only (the composed history)
-            // Posted: the pages above; the referral pages stay editable.
-            if (!m_readOnly && !onSummaryPages(w))
+            if (!m_readOnly && !onCf4(w))
                 continue;
             e->setLocked(true);
             m_lockedEditors << w;

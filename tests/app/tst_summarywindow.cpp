@@ -293,6 +293,56 @@ private slots:
         QCOMPARE(quits, ends ? QList<int>{0} : QList<int>{});
     }
 
+    // Posting locks the CF4's pages only: on a posted summary the companion documents and the CF3
+    // stay editable, their copy buttons work, and Save stores what was typed.
+    void postingLeavesTheDocumentsEditable_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("copyButton");
+        QTest::newRow("discharge summary") << 1 << "cxButton6";
+        QTest::newRow("OB history") << 2 << "cxButton11";
+        QTest::newRow("medical abstract") << 3 << "cxButton5";
+        QTest::newRow("clinical record") << 4 << "cxButton9";
+        QTest::newRow("CF3") << 5 << QString();
+    }
+    void postingLeavesTheDocumentsEditable()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, copyButton);
+        const Page &p = pages[page];
+        QVERIFY(t->exec("UPDATE HIS_PHICCF4 SET CF4POSTED = 'Y', CF4POSTEDBY = 1, HISTORYOFPRESENTILLNESS = 'FEVER'"));
+        QList<int> quits;
+        auto app = startApp(&quits);
+        QVERIFY(app);
+        Tf_RFA *form = app->windows().f_RFA;
+        app->windows().f_Main->onViewPatient(admitted);
+        QVERIFY(form->isOpen());
+        QVERIFY(form->CF4POSTED->isChecked());
+        QVERIFY(dbEditor(form->cf4Pages().editor("HISTORYOFPRESENTILLNESS"))->isLocked()); // the CF4 stays locked
+
+        QPushButton *choice = p.document == Tf_RFA::CF3 ? form->cxButton12
+                              : p.document == Tf_RFA::DischargeSummary ? form->cxButton16
+                              : p.document == Tf_RFA::MedicalAbstract  ? form->cxButton17
+                              : p.document == Tf_RFA::ClinicalRecord   ? form->cxButton18
+                                                                       : form->cxButton19;
+        choice->click();
+        QCOMPARE(form->currentPage(), p.page);
+        QWidget *editor = textEditorOn(form->pageContent(p.page), QLatin1String(p.dataset));
+        QVERIFY2(editor, "an editable text editor on the document's page");
+        if (!copyButton.isEmpty()) {
+            auto *copy = form->pageContent(p.page)->findChild<QPushButton *>(copyButton);
+            QVERIFY(copy);
+            QVERIFY(copy->isEnabled());
+        }
+        typeInto(editor, "WRITTEN AFTER POSTING");
+        prompter->clear();
+        form->btnSave->click();
+        QCOMPARE(stored(p, dbEditor(editor)->fieldName(), admitted), QString("WRITTEN AFTER POSTING"));
+        QCOMPARE(t->scalar("SELECT HISTORYOFPRESENTILLNESS FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?", {admitted})
+                     .toString(),
+                 QString("FEVER"));
+    }
+
     // A close request while the doctor's order dialog is open and typed into: the order is part
     // of the one question; Yes stores it before the program ends, No drops it, Cancel leaves the
     // dialog open with its text.
