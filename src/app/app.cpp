@@ -57,17 +57,20 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_RFA = new Tf_RFA(*m_dm, w.f_Main->session(), prompter, owner);
     w.f_Progress = new Tf_Progress(owner);
     w.f_Report = new Tf_Report(*m_dm, owner);
-    w.f_Meds = new Tf_Meds(*m_dm, prompter, owner);
-    w.f_Freq = new Tf_Freq(*m_dm, owner);
-    w.f_Route = new Tf_Route(*m_dm, owner);
+    // The dialogs the clinical summary opens are its own: they stay in front of it and give it
+    // the focus back, and the patient list never comes up between them.
+    QWidget *summary = w.f_RFA;
+    w.f_Meds = new Tf_Meds(*m_dm, prompter, summary);
+    w.f_Freq = new Tf_Freq(*m_dm, w.f_Meds);
+    w.f_Route = new Tf_Route(*m_dm, w.f_Meds);
     Session &session = w.f_Main->session();
     w.f_Users = new Tf_Users(*m_dm, session, prompter, owner);
     w.f_UserTemp = new Tf_UserTemp(*m_dm, session, prompter, owner);
     w.f_Users->setCredentialsDialog(w.f_UserTemp);
-    w.f_Charges = new Tf_Charges(*m_dm, prompter, owner);
+    w.f_Charges = new Tf_Charges(*m_dm, prompter, summary);
     w.f_ChangeLogs = new Tf_ChangeLogs(owner);
     w.f_UnpostRemarks = new Tf_UnpostRemarks(*m_dm, session, prompter, owner);
-    w.f_brwICD = new Tf_brwICD(*m_dm, prompter, owner);
+    w.f_brwICD = new Tf_brwICD(*m_dm, prompter, summary);
     w.f_Main->setWindows(&m_windows);
     wireSummaryWindow(prompter);
 

@@ -11,10 +11,14 @@
 #include "frfa.h"
 #include "cf4pages.h"
 #include "instancechannel.h"
+#include "prompter.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QMainWindow>
+#include <QWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -341,6 +345,69 @@ private slots:
         QCOMPARE(t->scalar("SELECT HISTORYOFPRESENTILLNESS FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?", {admitted})
                      .toString(),
                  QString("FEVER"));
+    }
+
+    // The dialogs the summary opens belong to it: shown, they stand over the summary window
+    // (their transient parent), never over the patient list, whose window would come up with them.
+    void summaryDialogsStandOverIt_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const char *name : {"f_Meds", "f_Freq", "f_Route", "f_Charges", "f_brwICD", "f_DoctorOrder"})
+            QTest::newRow(name) << QString(name);
+    }
+    void summaryDialogsStandOverIt()
+    {
+        QFETCH(QString, dialog);
+        QList<int> quits;
+        auto app = startApp(&quits);
+        QVERIFY(app);
+        Tf_RFA *form = app->windows().f_RFA;
+        app->windows().f_Main->onViewPatient(admitted);
+        QVERIFY(form->isVisible());
+        auto *dlg = form->findChild<QDialog *>(dialog);
+        QVERIFY2(dlg, "the dialog is the summary window's");
+        QWidget *owner = dlg->parentWidget();
+        while (owner && owner->isWindow() && owner != form)
+            owner = owner->parentWidget(); // a name dialog of Add Medicine belongs to it
+        QCOMPARE(owner ? owner->window() : nullptr, static_cast<QWidget *>(form));
+        if (dlg->parentWidget()->window() == form) {
+            dlg->show();
+            QVERIFY(dlg->windowHandle());
+            QCOMPARE(dlg->windowHandle()->transientParent(), form->windowHandle());
+            dlg->hide();
+        }
+    }
+
+    // Messages go over the window they came from and give it the focus back; a message that
+    // follows another while no window is active goes over the same window, not the patient list.
+    void messagesStandOverTheSummary()
+    {
+        QMainWindow list;
+        QWidget summary(&list, Qt::Window);
+        list.show();
+        summary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        summary.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&summary));
+        QtPrompter real(&list);
+        QList<QWidget *> parents;
+        auto answerNext = [&] {
+            QTimer::singleShot(0, &summary, [&] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                QWidget *box = QApplication::activeModalWidget();
+                parents << box->parentWidget();
+                QApplication::setActiveWindow(nullptr); // the window manager has not given the focus back yet
+                static_cast<QDialog *>(box)->accept();
+            });
+        };
+        answerNext();
+        real.information("Saved.");
+        QTRY_COMPARE(QApplication::activeWindow(), &summary);
+        QApplication::setActiveWindow(nullptr);
+        answerNext();
+        real.warning("A second message.");
+        QCOMPARE(parents, (QList<QWidget *>{&summary, &summary}));
+        QTRY_COMPARE(QApplication::activeWindow(), &summary);
     }
 
     // A close request while the doctor's order dialog is open and typed into: the order is part
