@@ -220,7 +220,10 @@ QWidget *Tf_RFA::buildHeader()
 
     Override = new QAction(QStringLiteral("Override"), this);
     Override->setObjectName(QStringLiteral("Override"));
-    Override->setToolTip(QStringLiteral("Sign in again to change the physician on duty"));
+    Override->setToolTip(QStringLiteral(
+        "Override: sign in as the physician who takes over, then choose the physician on duty.\n"
+        "Closing the sign-in without signing in ends the program; this summary is closed first "
+        "(unsaved entries are asked about, the medicine record is kept, the record is released)."));
     connect(Override, &QAction::triggered, this, &Tf_RFA::OverrideExecute);
     cxButton13 = new QPushButton(QStringLiteral("Override"), header);
     cxButton13->setObjectName(QStringLiteral("cxButton13"));
