@@ -85,12 +85,18 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     m_unpost->setRemarksAsker([this](const QString &title, QString *remarks) {
         return m_windows.f_UnpostRemarks->ask(title, remarks);
     });
-    m_unpost->setAfterUnpost([this] { m_windows.f_Main->search(m_windows.f_Main->cxButtonEdit2->text()); });
+    // The list read again keeps the unposted admission selected.
+    auto unposted = std::make_shared<qint64>(0);
+    m_unpost->setAfterUnpost([this, unposted] {
+        m_windows.f_Main->searchKeeping(*unposted, m_windows.f_Main->cxButtonEdit2->text());
+    });
     w.f_Main->onExportCf4s = [this, &prompter] { exportCf4s(prompter); };
-    w.f_Main->onUnpost = [this] {
+    w.f_Main->onUnpost = [this, unposted] {
         Dataset &list = m_dm->ds(QStringLiteral("brw_IpdList"));
-        if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0)
-            m_unpost->unpost(list.asLargeInt(QStringLiteral("ID")));
+        if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0) {
+            *unposted = list.asLargeInt(QStringLiteral("ID"));
+            m_unpost->unpost(*unposted);
+        }
     };
 }
 

@@ -653,7 +653,7 @@ void Tf_Main::search(const QString &text)
     request.mode = mode;
     request.filterEntry = filterEntryOf(cxComboBox1->currentText());
     request.text = text;
-    request.hospid = hospid;
+    request.hospid = m_keepAdmission > 0 ? m_keepAdmission : hospid;
     PatientListSearch op(m_dm);
     const SearchOutcome out = op.search(request);
     if (out.result) {
@@ -664,6 +664,12 @@ void Tf_Main::search(const QString &text)
         m_prompter.error(QStringLiteral("The patient list could not be read.\n\n") + out.result.message());
     }
     m_searching = false;
+}
+
+void Tf_Main::searchKeeping(qint64 admission, const QString &text)
+{
+    const QScopedValueRollback<qint64> keep(m_keepAdmission, admission);
+    search(text);
 }
 
 void Tf_Main::ViewPatExecute()

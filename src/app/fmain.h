@@ -92,6 +92,9 @@ public:
     // (d1, d2) first; otherwise the remembered period is searched and shown in the fields. Shows
     // the counts in the legend and makes the admission last opened (hospid) current again.
     void search(const QString &text);
+    // The same, keeping `admission` the list's current row (when it is listed): the admission a
+    // step on the list (an unposting) worked on stays selected after the refresh.
+    void searchKeeping(qint64 admission, const QString &text);
     // Opens the current admission of the list: remembers the period typed into the date fields,
     // switches the auto-refresh timer off, sets hospid and hands the admission to onViewPatient.
     // When no clinical summary is open afterwards (the opening failed or was declined), the
@@ -203,6 +206,7 @@ private:
     bool m_systemUpdateRunning = false;
     bool m_formShown = false;
     bool m_ending = false;
+    qint64 m_keepAdmission = 0; // searchKeeping()'s admission while its search runs
 };
 
 } // namespace kiv

@@ -8,6 +8,8 @@
 #include "fdoctororder.h"
 #include "flogin.h"
 #include "fmain.h"
+#include "funpostremarks.h"
+#include "patientlist.h"
 #include "frfa.h"
 #include "cf4pages.h"
 #include "instancechannel.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -408,6 +411,42 @@ private slots:
         real.warning("A second message.");
         QCOMPARE(parents, (QList<QWidget *>{&summary, &summary}));
         QTRY_COMPARE(QApplication::activeWindow(), &summary);
+    }
+
+    // After an unposting the list, read again, keeps the unposted admission selected, not the
+    // admission opened last.
+    void unpostingKeepsTheAdmissionSelected()
+    {
+        QVERIFY(t->exec("UPDATE HIS_PHICCF4 SET CF4POSTED = 'Y', CF4POSTEDBY = 1"));
+        QVERIFY(t->exec("UPDATE HIS_HOSPITALRECORD SET CF4POSTED = 'Y', CF4POSTEDBY = 1"));
+        QList<int> quits;
+        auto app = startApp(&quits);
+        QVERIFY(app);
+        Tf_Main *main = app->windows().f_Main;
+        Dataset &list = app->dm().ds("brw_IpdList");
+        QTRY_COMPARE(list.recordCount(), 2);
+        QVERIFY(list.locate("ID", admitted));
+        main->ViewPatExecute(); // the admission opened last
+        QVERIFY(app->windows().f_RFA->isOpen());
+        QVERIFY(app->windows().f_RFA->close());
+        QCOMPARE(main->hospid, admitted);
+
+        QVERIFY(list.locate("ID", second));
+        auto *remarks = app->windows().f_UnpostRemarks;
+        QTimer::singleShot(0, remarks, [remarks] {
+            QTRY_VERIFY(remarks->isVisible());
+            remarks->findChild<QPlainTextEdit *>("cxMemo1")->setPlainText("WRONG DIAGNOSIS");
+            remarks->accept();
+        });
+        main->Unpost1->trigger();
+
+        QCOMPARE(t->scalar("SELECT CF4POSTED FROM HIS_PHICCF4 WHERE HOSPITALRECORDID = ?", {second}).toString(),
+                 QString("N"));
+        QCOMPARE(list.recordCount(), 2);
+        QCOMPARE(list.asLargeInt("ID"), second);
+        const QModelIndex current = main->cxGrid1->currentIndex();
+        QVERIFY(current.isValid());
+        QCOMPARE(list.rowValue(main->listView->mapToSource(current).row(), "ID").toLongLong(), second);
     }
 
     // A close request while the doctor's order dialog is open and typed into: the order is part
