@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -540,6 +541,7 @@ QWidget *Tf_Main::buildGrid()
     m_listHeader->setContextMenuPolicy(Qt::CustomContextMenu);
     cxGrid1->setColumnHidden(Disposition, true);
     cxGrid1->viewport()->installEventFilter(this);
+    cxGrid1->installEventFilter(this); // Enter opens the selected admission
 
     connect(m_listHeader, &QHeaderView::sectionClicked, this, &Tf_Main::listSectionClicked);
     connect(m_listHeader, &Header::filterButtonClicked, this, &Tf_Main::showStatusFilterMenu);
@@ -846,6 +848,13 @@ bool Tf_Main::gridToolTip(QHelpEvent *event)
 
 bool Tf_Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (cxGrid1 && watched == cxGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && cxGrid1->currentIndex().isValid()) {
+            gridDoubleClicked(cxGrid1->currentIndex()); // as a double click does
+            return true;
+        }
+    }
     if (cxGrid1 && watched == cxGrid1->viewport() && event->type() == QEvent::Resize) {
         gridEmptyText->setGeometry(0, 12, cxGrid1->viewport()->width(), gridEmptyText->sizeHint().height());
         fitColumns();

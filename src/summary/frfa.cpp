@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -140,6 +141,52 @@ Tf_RFA::Tf_RFA(DataModule &dm, Session &session, Prompter &prompter, QWidget *pa
     connect(&rfa, &Dataset::rowChanged, this, &Tf_RFA::syncPostBox);
 
     setDischargeVisible(false);
+
+    // Ctrl+PgDn / Ctrl+Tab and Ctrl+PgUp / Ctrl+Shift+Tab move between the pages shown, from
+    // wherever the focus is in the window (editors would take the keys for themselves otherwise).
+    qApp->installEventFilter(this);
+}
+
+int Tf_RFA::pageStepOf(const QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || (event->modifiers() & Qt::AltModifier))
+        return 0;
+    switch (event->key()) {
+    case Qt::Key_PageDown: return 1;
+    case Qt::Key_PageUp: return -1;
+    case Qt::Key_Tab: return (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    case Qt::Key_Backtab: return -1;
+    }
+    return 0;
+}
+
+bool Tf_RFA::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (const int step = pageStepOf(key)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // the key press comes to this filter, not to a shortcut
+                return true;
+            }
+            stepPage(step);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tf_RFA::stepPage(int step)
+{
+    int page = m_page;
+    for (int n = 0; n < PageCount; ++n) {
+        page = (page + step + PageCount) % PageCount;
+        if (cxPageControl1->isTabVisible(page))
+            break;
+    }
+    if (page != m_page)
+        setCurrentPage(page);
 }
 
 Tf_RFA::~Tf_RFA()

@@ -15,6 +15,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -163,6 +164,10 @@ public:
     // Makes a page current as a change by the user does: the work of leaving the current page,
     // then of arriving on the new one.
     void setCurrentPage(int index);
+    // The next (1) or previous (-1) page shown, as Ctrl+PgDn and Ctrl+PgUp move.
+    void stepPage(int step);
+    // The page step a key asks for: 1 (Ctrl+PgDn, Ctrl+Tab), -1 (Ctrl+PgUp, Ctrl+Shift+Tab), else 0.
+    static int pageStepOf(const QKeyEvent *event);
     int currentPage() const { return m_page; }
 
     // ---- Operations
@@ -235,6 +240,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class SaveResult { Saved, Reloaded, NotSaved };

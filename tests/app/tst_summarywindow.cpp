@@ -5,6 +5,7 @@
 #include "app.h"
 #include "datamodule.h"
 #include "dbeditors.h"
+#include "fbrwicd.h"
 #include "fdoctororder.h"
 #include "flogin.h"
 #include "fmain.h"
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QSignalSpy>
 #include <QTimer>
@@ -447,6 +450,131 @@ private slots:
         const QModelIndex current = main->cxGrid1->currentIndex();
         QVERIFY(current.isValid());
         QCOMPARE(list.rowValue(main->listView->mapToSource(current).row(), "ID").toLongLong(), second);
+    }
+
+    // The keyboard's main paths: Enter on a selected admission opens it; Ctrl+PgDn, Ctrl+PgUp,
+    // Ctrl+Tab and Ctrl+Shift+Tab move between the summary's pages, also from inside an editor.
+    void keysOpenAdmissionsAndMoveBetweenPages_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        const int ctrl = int(Qt::ControlModifier), ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+PgDn") << int(Qt::Key_PageDown) << ctrl << 0 << 1;
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << ctrl << 1 << 2;
+        QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << ctrl << 2 << 1;
+        QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab) << ctrlShift << 1 << 0;
+        QTest::newRow("Ctrl+PgDn on the last CF4 page wraps") << int(Qt::Key_PageDown) << ctrl << 5 << 0;
+    }
+    void keysOpenAdmissionsAndMoveBetweenPages()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QList<int> quits;
+        auto app = startApp(&quits);
+        QVERIFY(app);
+        Tf_Main *main = app->windows().f_Main;
+        Tf_RFA *form = app->windows().f_RFA;
+        Dataset &list = app->dm().ds("brw_IpdList");
+        QTRY_COMPARE(list.recordCount(), 2);
+        QVERIFY(list.locate("ID", second));
+        main->cxGrid1->setFocus();
+        QTest::keyClick(main->cxGrid1, Qt::Key_Return);
+        QVERIFY(form->isOpen());
+        QCOMPARE(form->refid, second);
+
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->setCurrentPage(from);
+        QWidget *focus = from == 0 ? form->cf4Pages().editor("HISTORYOFPRESENTILLNESS") : form->cxPageControl1->tabBar();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form->currentPage(), to);
+        QCOMPARE(form->cxPageControl1->currentIndex(), to);
+    }
+
+    // In the ICD browser Enter in the search box searches (the dialog stays); Enter or a double
+    // click on a code picks it.
+    void icdBrowserKeys_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("Enter on the code") << false;
+        QTest::newRow("double click on the code") << true;
+    }
+    void icdBrowserKeys()
+    {
+        QFETCH(bool, doubleClick);
+        t->insert("HIS_ICDCODE", {{"CODE", "A09"}, {"DESCRIPTION", "DIARRHOEA"}, {"CANCELLED", "N"}});
+        t->insert("HIS_ICDCODE", {{"CODE", "J18.9"}, {"DESCRIPTION", "PNEUMONIA"}, {"CANCELLED", "N"}});
+        t->insert("HIS_ICDCODE", {{"CODE", "J45"}, {"DESCRIPTION", "ASTHMA"}, {"CANCELLED", "N"}});
+        QList<int> quits;
+        auto app = startApp(&quits);
+        QVERIFY(app);
+        Tf_brwICD *icd = app->windows().f_brwICD;
+        int rowsAfterEnter = -1;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, icd, [&] {
+            QTRY_VERIFY(icd->isVisible());
+            auto *box = icd->findChild<QLineEdit *>("cxTextEdit1");
+            auto *grid = icd->findChild<QTableView *>("cxGrid1");
+            QTest::keyClicks(box, "J");
+            QTest::keyClick(box, Qt::Key_Return);
+            rowsAfterEnter = grid->model()->rowCount();
+            stayedOpen = icd->isVisible();
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(1, 0)); // J45
+            if (doubleClick) {
+                const QRect cell = grid->visualRect(grid->currentIndex());
+                // A real double click: press, release, then the double click's own event.
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            } else {
+                QTest::keyClick(grid, Qt::Key_Enter);
+            }
+            if (icd->isVisible())
+                icd->reject();
+        });
+        const int result = icd->exec();
+        QCOMPARE(rowsAfterEnter, 2);
+        QVERIFY(stayedOpen);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(icd->selectedCode(), QString("J45"));
+    }
+
+    // Esc cancels every dialog of the program (the sign-in excepted: closing it unanswered ends
+    // the program).
+    void escapeCancelsEveryDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const char *name : {"f_ChangePassword", "f_Meds", "f_Freq", "f_Route", "f_Charges", "f_Users",
+                                 "f_UserTemp", "f_ChangeLogs", "f_UnpostRemarks", "f_brwICD", "f_DoctorOrder"})
+            QTest::newRow(name) << QString(name);
+    }
+    void escapeCancelsEveryDialog()
+    {
+        QFETCH(QString, dialog);
+        QList<int> quits;
+        auto app = startApp(&quits);
+        QVERIFY(app);
+        app->windows().f_Main->onViewPatient(admitted);
+        auto *dlg = app->windows().f_Main->findChild<QDialog *>(dialog);
+        QVERIFY(dlg);
+        QTimer::singleShot(0, dlg, [dlg] {
+            QTRY_VERIFY(dlg->isVisible());
+            QWidget *target = dlg->focusWidget() ? dlg->focusWidget() : dlg;
+            QTest::keyClick(target, Qt::Key_Escape);
+            if (dlg->isVisible()) {
+                QWARN("Esc left the dialog open");
+                dlg->done(QDialog::Accepted);
+            }
+        });
+        QCOMPARE(dlg->exec(), int(QDialog::Rejected));
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(quits.isEmpty());
     }
 
     // A close request while the doctor's order dialog is open and typed into: the order is part
