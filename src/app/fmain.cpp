@@ -1,4 +1,5 @@
 #include "fmain.h"
+#include "refusal.h"
 
 #include "appinfo.h"
 #include "datamodule.h"
@@ -71,15 +72,15 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     SystemUpdate1 = action("SystemUpdate1", QStringLiteral("System Update"));
     Unpost1 = action("Unpost1", QStringLiteral("Unpost"));
     ExportCF41 = action("ExportCF41", QStringLiteral("Export CF4s as PDF\u2026"));
-    ExportCF41->setToolTip(QStringLiteral("Writes the posted CF4 of every patient discharged in the listed period "
-                                          "as one PDF file each into a folder"));
-    // Nobody is signed in yet: the entries that depend on the user's rights start disabled.
+    // Nobody is signed in yet: the entries that depend on the user's rights start disabled, and
+    // say so.
     Users1->setEnabled(false);
-    Unpost1->setEnabled(false);
-    ExportCF41->setEnabled(false);
+    allowOrExplain(Unpost1, false, unpostTip(), noUnpostRightText());
+    allowOrExplain(ExportCF41, false, exportTip(), noExportRightText());
 
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Menu"));
     menu->setObjectName(QStringLiteral("Menu1"));
+    menu->setToolTipsVisible(true); // a greyed entry says why
     menu->addAction(ExportCF41);
     menu->addSeparator();
     menu->addAction(Logoff1);
@@ -207,8 +208,8 @@ void Tf_Main::showSignedInUser()
 {
     statusPanel2->setText(QStringLiteral("User : ") + m_session.username());
     Users1->setEnabled(m_session.administrator());
-    Unpost1->setEnabled(m_session.unpostKiv());
-    ExportCF41->setEnabled(m_session.unpostKiv());
+    allowOrExplain(Unpost1, m_session.unpostKiv(), unpostTip(), noUnpostRightText());
+    allowOrExplain(ExportCF41, m_session.unpostKiv(), exportTip(), noExportRightText());
 }
 
 void Tf_Main::Logoff1Click()
@@ -714,8 +715,48 @@ void Tf_Main::gridContextMenu(const QPoint &pos)
         cxGrid1->setCurrentIndex(index);
     QMenu menu(cxGrid1);
     menu.setObjectName(QStringLiteral("PopupMenu1"));
+    menu.setToolTipsVisible(true);
+    explainUnpost();
     menu.addAction(Unpost1);
     menu.exec(cxGrid1->viewport()->mapToGlobal(pos));
+}
+
+QString Tf_Main::unpostTip()
+{
+    return QStringLiteral("Unposts the selected patient's clinical summary (remarks are asked for)");
+}
+
+QString Tf_Main::noUnpostRightText()
+{
+    return QStringLiteral("Unposting needs the unposting right.");
+}
+
+QString Tf_Main::notPostedText()
+{
+    return QStringLiteral("The selected clinical summary is not posted.");
+}
+
+QString Tf_Main::exportTip()
+{
+    return QStringLiteral("Writes the posted CF4 of every patient discharged in the listed period as one PDF file "
+                          "each into a folder");
+}
+
+QString Tf_Main::noExportRightText()
+{
+    return QStringLiteral("Exporting CF4s needs the posting right.");
+}
+
+void Tf_Main::explainUnpost()
+{
+    if (!m_session.unpostKiv()) {
+        allowOrExplain(Unpost1, false, unpostTip(), noUnpostRightText());
+        return;
+    }
+    const Dataset &list = m_dm.ds(QStringLiteral("brw_IpdList"));
+    const bool posted = list.isOpen() && list.currentRow() >= 0
+                        && list.asString(QStringLiteral("CF4POSTED")).trimmed() == QLatin1String("Y");
+    allowOrExplain(Unpost1, posted, unpostTip(), notPostedText());
 }
 
 void Tf_Main::listSectionClicked(int column)

@@ -85,6 +85,15 @@ public:
     // Where the balloon goes (the notification-area icon unless a test sets another).
     void setUpdateBalloon(UpdateBalloon *balloon);
     static QString noUpdateServiceText();
+    // The tips of the rights-bound entries, and why they are greyed.
+    static QString unpostTip();
+    static QString noUnpostRightText();
+    static QString notPostedText();
+    static QString exportTip();
+    static QString noExportRightText();
+    // "Unpost" for the list's selected admission: greyed, saying why, without the unposting right
+    // or when its summary is not posted (the list's context menu runs it as it opens).
+    void explainUnpost();
 
     // The patient list.
     // Re-reads the list over the period with the switch, the filter entry and `text`: a period

@@ -5,6 +5,7 @@
 #include "datetext.h"
 #include "dbeditors.h"
 #include "prompter.h"
+#include "refusal.h"
 #include "windowgeometry.h"
 
 #include <QAction>
@@ -496,6 +497,16 @@ QString Tf_RFA::conflictQuestion(const ConcurrentChange &change)
                             "Cancel: do not save now (your entries stay on the screen).");
 }
 
+QString Tf_RFA::noPostingRightText()
+{
+    return QStringLiteral("Posting the clinical summary needs the posting right.");
+}
+
+QString Tf_RFA::noPrintingRightText()
+{
+    return QStringLiteral("Printing needs the posting right.");
+}
+
 QString Tf_RFA::unsavedEditsQuestion(const QStringList &entries)
 {
     QString text = QStringLiteral("These entries are not saved yet:\n");
@@ -772,7 +783,7 @@ QObject *Tf_RFA::findControl(const QString &name) const
     if (name == QLatin1String(controls::KivLookup))
         found = cxDBLookupComboBox1;
     else if (name == QLatin1String(controls::PostBox))
-        found = CF4POSTED;
+        found = m_dm.postCF4 ? CF4POSTED : nullptr; // without the right it stays greyed
     else if (QWidget *w = m_pages->editor(name))
         found = w;
     else if (QWidget *c = m_pages->control(name))
@@ -971,8 +982,15 @@ void Tf_RFA::FormShow()
     const bool pharmacy = m_dm.pharmacyLoc;
     for (QPushButton *b : {cxButton16, cxButton17, cxButton18, cxButton19, cxButton12, cxButton14})
         b->setVisible(!pharmacy);
-    CF4POSTED->setVisible(m_dm.postCF4);
-    cxButton8->setVisible(m_dm.postCF4);
+    // Without the posting right the posting box and Print are greyed and say why.
+    if (!m_dm.postCF4) {
+        allowOrExplain(CF4POSTED, false, QString(), noPostingRightText());
+        allowOrExplain(cxButton8, false, QString(), noPrintingRightText());
+    } else {
+        CF4POSTED->setToolTip(QString());
+        cxButton8->setToolTip(QString());
+        cxButton8->setEnabled(true);
+    }
     // 9. The first save: the record holder, and for a new summary its row.
     m_dm.promptSaveDrugs = true;
     runSave();

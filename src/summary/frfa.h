@@ -204,6 +204,9 @@ public:
     static QString holderQuestion(const SummaryHolder &holder);
     static QString conflictQuestion(const ConcurrentChange &change);
     static QString unsavedEditsQuestion(const QStringList &entries);
+    // Why the posting box and Print are greyed.
+    static QString noPostingRightText();
+    static QString noPrintingRightText();
 
     qint64 refid = 0; // hospital record ID of the admission in work
 

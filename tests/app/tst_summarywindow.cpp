@@ -577,6 +577,69 @@ private slots:
         QVERIFY(quits.isEmpty());
     }
 
+    // A greyed action says why in its tooltip; the Override button says what it does.
+    void greyedActionsSayWhy_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("posted");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("Export CF4s without the posting right")
+            << "nurse" << false << "ExportCF41" << false << Tf_Main::noExportRightText();
+        QTest::newRow("Unpost without the unposting right")
+            << "nurse" << true << "Unpost1" << false << Tf_Main::noUnpostRightText();
+        QTest::newRow("Unpost of a summary not posted") << "doc" << false << "Unpost1" << false << Tf_Main::notPostedText();
+        QTest::newRow("Unpost of a posted summary") << "doc" << true << "Unpost1" << true << Tf_Main::unpostTip();
+        QTest::newRow("Generate Medicine Record before discharge")
+            << "doc" << false << "cxButton7" << false << "not yet discharged";
+        QTest::newRow("posting box without the posting right")
+            << "nurse" << false << "CF4POSTED" << false << Tf_RFA::noPostingRightText();
+        QTest::newRow("Print without the posting right")
+            << "nurse" << false << "cxButton8" << false << Tf_RFA::noPrintingRightText();
+        QTest::newRow("Override") << "doc" << false << "cxButton13" << true << "ends the program";
+    }
+    void greyedActionsSayWhy()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, posted);
+        QFETCH(QString, control);
+        QFETCH(bool, enabled);
+        QFETCH(QString, tip);
+        t->insert("USERADMIN", {{"LOGINNAME", "nurse"}, {"LOGINPASSWORD", "pw-nurse"}, {"NAME", "NURSE ON DUTY"},
+                                {"ADMINISTRATOR", "N"}, {"UNPOSTKIV", "N"}, {"PHARMACYACCESS", "N"}, {"PFID", 0},
+                                {"CANCELLED", "N"}});
+        if (posted) {
+            QVERIFY(t->exec("UPDATE HIS_PHICCF4 SET CF4POSTED = 'Y', CF4POSTEDBY = 1"));
+            QVERIFY(t->exec("UPDATE HIS_HOSPITALRECORD SET CF4POSTED = 'Y', CF4POSTEDBY = 1"));
+        }
+        QList<int> quits;
+        auto app = std::make_unique<App>(*prompter, paths);
+        Tf_Main *main = app->windows().f_Main;
+        main->setQuitHook([&quits](int code) { quits << code; });
+        QSignalSpy started(main, &Tf_Main::started);
+        answerLogin(app->windows().f_Login, user, "pw-" + user);
+        main->show();
+        QVERIFY(started.wait(5000) || !started.isEmpty());
+        Tf_RFA *form = app->windows().f_RFA;
+        Dataset &list = app->dm().ds("brw_IpdList");
+        QTRY_COMPARE(list.recordCount(), 2);
+        QVERIFY(list.locate("ID", admitted));
+
+        QObject *found = nullptr;
+        if (control == "ExportCF41" || control == "Unpost1") {
+            main->explainUnpost(); // as the list's context menu does when it opens
+            found = main->findChild<QAction *>(control);
+        } else {
+            main->onViewPatient(admitted);
+            QVERIFY(form->isOpen());
+            found = form->findChild<QWidget *>(control);
+        }
+        QVERIFY(found);
+        QCOMPARE(found->property("enabled").toBool(), enabled);
+        QVERIFY2(found->property("toolTip").toString().contains(tip), qPrintable(found->property("toolTip").toString()));
+    }
+
     // A close request while the doctor's order dialog is open and typed into: the order is part
     // of the one question; Yes stores it before the program ends, No drops it, Cancel leaves the
     // dialog open with its text.
