@@ -76,8 +76,9 @@ public:
     void tmr_UpdateTimer();
     void TrayIcon1BalloonClick();
     bool SysUpdate();
-    // Closes this copy's open work in order before it ends for an update: an open clinical
-    // summary asks about unsaved entries and releases its record holder. False on Cancel.
+    // Closes this copy's open work in order (before an update, a log off, the program's end): an
+    // open clinical summary asks about its unsaved entries and releases its record holder. False
+    // on Cancel.
     bool closeForUpdate();
     UpdateNotifier *updateNotifier() const { return m_updateNotifier; }
     UpdateStep &updateStep() { return m_updateStep; }
