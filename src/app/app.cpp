@@ -12,6 +12,7 @@
 #include "fbrwicd.h"
 #include "fchangelogs.h"
 #include "fchangepassword.h"
+#include "fdoctororder.h"
 #include "fcharges.h"
 #include "ffreq.h"
 #include "flogin.h"
@@ -38,6 +39,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
 #include "shells.h"
@@ -56,17 +59,20 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     w.f_RFA = new Tf_RFA(*m_dm, w.f_Main->session(), prompter, owner);
     w.f_Progress = new Tf_Progress(owner);
     w.f_Report = new Tf_Report(*m_dm, owner);
-    w.f_Meds = new Tf_Meds(*m_dm, prompter, owner);
-    w.f_Freq = new Tf_Freq(*m_dm, owner);
-    w.f_Route = new Tf_Route(*m_dm, owner);
+    // The dialogs the clinical summary opens are its own: they stay in front of it and give it
+    // the focus back, and the patient list never comes up between them.
+    QWidget *summary = w.f_RFA;
+    w.f_Meds = new Tf_Meds(*m_dm, prompter, summary);
+    w.f_Freq = new Tf_Freq(*m_dm, w.f_Meds);
+    w.f_Route = new Tf_Route(*m_dm, w.f_Meds);
     Session &session = w.f_Main->session();
     w.f_Users = new Tf_Users(*m_dm, session, prompter, owner);
     w.f_UserTemp = new Tf_UserTemp(*m_dm, session, prompter, owner);
     w.f_Users->setCredentialsDialog(w.f_UserTemp);
-    w.f_Charges = new Tf_Charges(*m_dm, prompter, owner);
+    w.f_Charges = new Tf_Charges(*m_dm, prompter, summary);
     w.f_ChangeLogs = new Tf_ChangeLogs(owner);
     w.f_UnpostRemarks = new Tf_UnpostRemarks(*m_dm, session, prompter, owner);
-    w.f_brwICD = new Tf_brwICD(*m_dm, prompter, owner);
+    w.f_brwICD = new Tf_brwICD(*m_dm, prompter, summary);
     w.f_Main->setWindows(&m_windows);
     wireSummaryWindow(prompter);
 
@@ -81,13 +87,19 @@ App::App(Prompter &prompter, const StartupPaths &paths) : m_dm(std::make_unique<
     m_unpost->setRemarksAsker([this](const QString &title, QString *remarks) {
         return m_windows.f_UnpostRemarks->ask(title, remarks);
     });
-    m_unpost->setAfterUnpost([this] { m_windows.f_Main->search(m_windows.f_Main->cxButtonEdit2->text()); });
+    // The list read again keeps the unposted admission selected.
+    auto unposted = std::make_shared<qint64>(0);
+    m_unpost->setAfterUnpost([this, unposted] {
+        m_windows.f_Main->searchKeeping(*unposted, m_windows.f_Main->cxButtonEdit2->text());
+    });
     w.f_Main->onExportCf4s = [this, &prompter] { exportCf4s(prompter); };
     w.f_Main->onExportEcf4s = [this, &prompter] { exportEcf4s(prompter); };
-    w.f_Main->onUnpost = [this] {
+    w.f_Main->onUnpost = [this, unposted] {
         Dataset &list = m_dm->ds(QStringLiteral("brw_IpdList"));
-        if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0)
-            m_unpost->unpost(list.asLargeInt(QStringLiteral("ID")));
+        if (list.isOpen() && !list.isEmpty() && list.currentRow() >= 0) {
+            *unposted = list.asLargeInt(QStringLiteral("ID"));
+            m_unpost->unpost(*unposted);
+        }
     };
 }
 
@@ -145,9 +157,9 @@ void App::wireSummaryWindow(Prompter &prompter)
     documents->userId = [main] { return qint64(main->userid()); };
     documents->currentAdmission = [&rfa] { return rfa.refid; };
     auto *companionPages = new CompanionPages(*dm, prompter, *documents, &rfa);
-    companionPages->isLocked = [&rfa, dm, documents] {
-        return rfa.isReadOnly() || summaryPosted(dm->ds(QStringLiteral("qry_RFA")));
-    };
+    // Posting locks the CF4's pages only: the documents stay editable and storable.
+    companionPages->isLocked = [&rfa] { return rfa.isReadOnly(); };
+    companionPages->isSummaryLocked = [dm] { return summaryPosted(dm->ds(QStringLiteral("qry_RFA"))); };
     for (int i = CompanionPages::FirstPage; i <= CompanionPages::LastPage; ++i)
         rfa.setPageContent(i, companionPages->page(i));
     m_print->courseLineCount = [companionPages](const QString &text) {
@@ -190,6 +202,51 @@ void App::wireSummaryWindow(Prompter &prompter)
         default:
             break;
         }
+    };
+    // The closing question's "Yes" for a companion document or the CF3 typed into.
+    rfa.storeEntries = [documents, cf3, &rfa, main](int document) {
+        if (document == Tf_RFA::CF3)
+            return cf3->SaveForms(rfa.refid, main->userid());
+        return documents->storeDocument(document);
+    };
+    // An order or a medicine being written when a way out of the admission is taken.
+    Tf_DoctorOrder *orderDialog = w.f_DoctorOrder;
+    Tf_Meds *medsDialog = w.f_Meds;
+    rfa.openDialogEntries = [orderDialog, medsDialog] {
+        if (orderDialog && orderDialog->isVisible() && !orderDialog->cxDBMemo1->toPlainText().trimmed().isEmpty())
+            return QStringLiteral("the doctor's order being written");
+        if (medsDialog && medsDialog->isVisible() && !medsDialog->cxDBLookupComboBox1->currentText().trimmed().isEmpty())
+            return QStringLiteral("the medicine being added");
+        return QString();
+    };
+    rfa.settleOpenDialog = [orderDialog, medsDialog, &prompter](bool save) {
+        if (orderDialog && orderDialog->isVisible()) {
+            if (!save) {
+                orderDialog->reject();
+                return true;
+            }
+            orderDialog->manageui();
+            if (!orderDialog->cxButton1->isEnabled()) {
+                prompter.warning(QStringLiteral("The doctor's order cannot be saved yet.\n\n%1")
+                                     .arg(orderDialog->lblSaveHint->text()));
+                return false;
+            }
+            orderDialog->accept(); // the orders page stores it as the dialog returns
+            return true;
+        }
+        if (medsDialog && medsDialog->isVisible()) {
+            if (save) {
+                const StoreOutcome out = medsDialog->entry().storeMedicine();
+                if (out.status == StoreOutcome::Stored && medsDialog->onRecordReloaded)
+                    medsDialog->onRecordReloaded(out.view);
+                if (!out.result)
+                    prompter.error(out.result.message());
+                if (out.status != StoreOutcome::Stored)
+                    return false;
+            }
+            medsDialog->reject();
+        }
+        return true;
     };
     // The referral documents: pages 13 and 14, the diagnosis list and the ICD browser.
     auto referrals = std::make_shared<Referrals>(*dm, prompter);

@@ -1,4 +1,5 @@
 #include "fmain.h"
+#include "refusal.h"
 
 #include "appinfo.h"
 #include "datamodule.h"
@@ -19,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -70,19 +72,17 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     SystemUpdate1 = action("SystemUpdate1", QStringLiteral("System Update"));
     Unpost1 = action("Unpost1", QStringLiteral("Unpost"));
     ExportCF41 = action("ExportCF41", QStringLiteral("Export CF4s as PDF\u2026"));
-    ExportCF41->setToolTip(QStringLiteral("Writes the posted CF4 of every patient discharged in the listed period "
-                                          "as one PDF file each into a folder"));
     ExportECF41 = action("ExportECF41", QStringLiteral("Export eCF4 XML\u2026"));
-    ExportECF41->setToolTip(QStringLiteral("Writes PhilHealth's electronic CF4 (XML) of every patient discharged in "
-                                           "the listed period whose summary is posted into a folder"));
-    ExportECF41->setEnabled(false);
-    // Nobody is signed in yet: the entries that depend on the user's rights start disabled.
+    // Nobody is signed in yet: the entries that depend on the user's rights start disabled, and
+    // say so.
     Users1->setEnabled(false);
-    Unpost1->setEnabled(false);
-    ExportCF41->setEnabled(false);
+    allowOrExplain(Unpost1, false, unpostTip(), noUnpostRightText());
+    allowOrExplain(ExportCF41, false, exportTip(), noExportRightText());
+    allowOrExplain(ExportECF41, false, exportEcf4Tip(), noExportRightText());
 
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Menu"));
     menu->setObjectName(QStringLiteral("Menu1"));
+    menu->setToolTipsVisible(true); // a greyed entry says why
     menu->addAction(ExportCF41);
     menu->addAction(ExportECF41);
     menu->addSeparator();
@@ -124,9 +124,19 @@ Tf_Main::Tf_Main(DataModule &dm, Prompter &prompter, const StartupPaths &paths, 
     setUpdateBalloon(new TrayBalloon(this));
     connect(tmr_Update, &QTimer::timeout, this, &Tf_Main::tmr_UpdateTimer);
     m_instanceChannel = new InstanceChannel(QString(), this);
+    // Another copy of this user's asks this one to close: the open admission's unsaved entries,
+    // an open order or medicine dialog's included, are put to the physician as the one closing
+    // question; the program ends only once the admission closed in order.
     m_instanceChannel->onCloseRequest = [this] {
-        if (closeForUpdate())
+        Tf_RFA *form = m_windows ? m_windows->f_RFA : nullptr;
+        if (!form || !form->isOpen()) {
             quit(0);
+            return;
+        }
+        form->closeOnRequest([this](bool closed) {
+            if (closed)
+                quit(0);
+        });
     };
     m_updateStep.closeInOrder = [this] { return closeForUpdate(); };
     m_updateStep.askOthersToClose = [this] { m_instanceChannel->askOthersToClose(); };
@@ -205,13 +215,16 @@ void Tf_Main::showSignedInUser()
 {
     statusPanel2->setText(QStringLiteral("User : ") + m_session.username());
     Users1->setEnabled(m_session.administrator());
-    Unpost1->setEnabled(m_session.unpostKiv());
-    ExportCF41->setEnabled(m_session.unpostKiv());
-    ExportECF41->setEnabled(m_session.unpostKiv());
+    allowOrExplain(Unpost1, m_session.unpostKiv(), unpostTip(), noUnpostRightText());
+    allowOrExplain(ExportCF41, m_session.unpostKiv(), exportTip(), noExportRightText());
+    allowOrExplain(ExportECF41, m_session.unpostKiv(), exportEcf4Tip(), noExportRightText());
 }
 
 void Tf_Main::Logoff1Click()
 {
+    // The admission open under this user closes in order first; Cancel keeps it and the user.
+    if (!closeForUpdate())
+        return;
     showLogin();
 }
 
@@ -312,6 +325,10 @@ bool Tf_Main::closeForUpdate()
 
 void Tf_Main::closeEvent(QCloseEvent *event)
 {
+    if (!m_ending && !closeForUpdate()) {
+        event->ignore(); // the physician stays with the open admission
+        return;
+    }
     event->accept();
     quit(0);
 }
@@ -319,6 +336,10 @@ void Tf_Main::closeEvent(QCloseEvent *event)
 void Tf_Main::quit(int code)
 {
     if (m_ending)
+        return;
+    // The open admission closes in order before the program ends (its unsaved entries asked
+    // about, its medicine record kept, its record holder released); Cancel keeps the program.
+    if (!closeForUpdate())
         return;
     m_ending = true;
     // An orderly end releases the clinical summary held here, as closing its window does.
@@ -538,6 +559,7 @@ QWidget *Tf_Main::buildGrid()
     m_listHeader->setContextMenuPolicy(Qt::CustomContextMenu);
     cxGrid1->setColumnHidden(Disposition, true);
     cxGrid1->viewport()->installEventFilter(this);
+    cxGrid1->installEventFilter(this); // Enter opens the selected admission
 
     connect(m_listHeader, &QHeaderView::sectionClicked, this, &Tf_Main::listSectionClicked);
     connect(m_listHeader, &Header::filterButtonClicked, this, &Tf_Main::showStatusFilterMenu);
@@ -651,7 +673,7 @@ void Tf_Main::search(const QString &text)
     request.mode = mode;
     request.filterEntry = filterEntryOf(cxComboBox1->currentText());
     request.text = text;
-    request.hospid = hospid;
+    request.hospid = m_keepAdmission > 0 ? m_keepAdmission : hospid;
     PatientListSearch op(m_dm);
     const SearchOutcome out = op.search(request);
     if (out.result) {
@@ -662,6 +684,12 @@ void Tf_Main::search(const QString &text)
         m_prompter.error(QStringLiteral("The patient list could not be read.\n\n") + out.result.message());
     }
     m_searching = false;
+}
+
+void Tf_Main::searchKeeping(qint64 admission, const QString &text)
+{
+    const QScopedValueRollback<qint64> keep(m_keepAdmission, admission);
+    search(text);
 }
 
 void Tf_Main::ViewPatExecute()
@@ -704,8 +732,54 @@ void Tf_Main::gridContextMenu(const QPoint &pos)
         cxGrid1->setCurrentIndex(index);
     QMenu menu(cxGrid1);
     menu.setObjectName(QStringLiteral("PopupMenu1"));
+    menu.setToolTipsVisible(true);
+    explainUnpost();
     menu.addAction(Unpost1);
     menu.exec(cxGrid1->viewport()->mapToGlobal(pos));
+}
+
+QString Tf_Main::unpostTip()
+{
+    return QStringLiteral("Unposts the selected patient's clinical summary (remarks are asked for)");
+}
+
+QString Tf_Main::noUnpostRightText()
+{
+    return QStringLiteral("Unposting needs the unposting right.");
+}
+
+QString Tf_Main::notPostedText()
+{
+    return QStringLiteral("The selected clinical summary is not posted.");
+}
+
+QString Tf_Main::exportTip()
+{
+    return QStringLiteral("Writes the posted CF4 of every patient discharged in the listed period as one PDF file "
+                          "each into a folder");
+}
+
+QString Tf_Main::noExportRightText()
+{
+    return QStringLiteral("Exporting CF4s needs the posting right.");
+}
+
+QString Tf_Main::exportEcf4Tip()
+{
+    return QStringLiteral("Writes PhilHealth's electronic CF4 (XML) of every patient discharged in the listed period "
+                          "whose summary is posted into a folder");
+}
+
+void Tf_Main::explainUnpost()
+{
+    if (!m_session.unpostKiv()) {
+        allowOrExplain(Unpost1, false, unpostTip(), noUnpostRightText());
+        return;
+    }
+    const Dataset &list = m_dm.ds(QStringLiteral("brw_IpdList"));
+    const bool posted = list.isOpen() && list.currentRow() >= 0
+                        && list.asString(QStringLiteral("CF4POSTED")).trimmed() == QLatin1String("Y");
+    allowOrExplain(Unpost1, posted, unpostTip(), notPostedText());
 }
 
 void Tf_Main::listSectionClicked(int column)
@@ -838,6 +912,13 @@ bool Tf_Main::gridToolTip(QHelpEvent *event)
 
 bool Tf_Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (cxGrid1 && watched == cxGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && cxGrid1->currentIndex().isValid()) {
+            gridDoubleClicked(cxGrid1->currentIndex()); // as a double click does
+            return true;
+        }
+    }
     if (cxGrid1 && watched == cxGrid1->viewport() && event->type() == QEvent::Resize) {
         gridEmptyText->setGeometry(0, 12, cxGrid1->viewport()->width(), gridEmptyText->sizeHint().height());
         fitColumns();

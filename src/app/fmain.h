@@ -76,8 +76,9 @@ public:
     void tmr_UpdateTimer();
     void TrayIcon1BalloonClick();
     bool SysUpdate();
-    // Closes this copy's open work in order before it ends for an update: an open clinical
-    // summary asks about unsaved entries and releases its record holder. False on Cancel.
+    // Closes this copy's open work in order (before an update, a log off, the program's end): an
+    // open clinical summary asks about its unsaved entries and releases its record holder. False
+    // on Cancel.
     bool closeForUpdate();
     UpdateNotifier *updateNotifier() const { return m_updateNotifier; }
     UpdateStep &updateStep() { return m_updateStep; }
@@ -87,6 +88,16 @@ public:
     static QString noUpdateServiceText();
     // System Update while a check is under way.
     static QString checkRunningText();
+    // The tips of the rights-bound entries, and why they are greyed.
+    static QString unpostTip();
+    static QString noUnpostRightText();
+    static QString notPostedText();
+    static QString exportTip();
+    static QString noExportRightText();
+    static QString exportEcf4Tip();
+    // "Unpost" for the list's selected admission: greyed, saying why, without the unposting right
+    // or when its summary is not posted (the list's context menu runs it as it opens).
+    void explainUnpost();
 
     // The patient list.
     // Re-reads the list over the period with the switch, the filter entry and `text`: a period
@@ -94,6 +105,9 @@ public:
     // (d1, d2) first; otherwise the remembered period is searched and shown in the fields. Shows
     // the counts in the legend and makes the admission last opened (hospid) current again.
     void search(const QString &text);
+    // The same, keeping `admission` the list's current row (when it is listed): the admission a
+    // step on the list (an unposting) worked on stays selected after the refresh.
+    void searchKeeping(qint64 admission, const QString &text);
     // Opens the current admission of the list: remembers the period typed into the date fields,
     // switches the auto-refresh timer off, sets hospid and hands the admission to onViewPatient.
     // When no clinical summary is open afterwards (the opening failed or was declined), the
@@ -208,6 +222,7 @@ private:
     bool m_systemUpdateRunning = false;
     bool m_formShown = false;
     bool m_ending = false;
+    qint64 m_keepAdmission = 0; // searchKeeping()'s admission while its search runs
 };
 
 } // namespace kiv

@@ -108,9 +108,11 @@ void CompanionPages::refreshLocks()
 void CompanionPages::setLocked(bool locked)
 {
     m_locked = locked;
+    const bool summaryLocked = isSummaryLocked && isSummaryLocked();
     for (const QPointer<QWidget> &w : std::as_const(m_editors))
         if (DbEditor *e = w ? dbEditor(w) : nullptr)
-            e->setLocked(locked);
+            e->setLocked(locked
+                         || (summaryLocked && e->dataset() && e->dataset()->name() == QLatin1String("qry_HospRec")));
     for (const QPointer<QPushButton> &b : std::as_const(m_buttons))
         if (b)
             b->setEnabled(!locked);

@@ -30,9 +30,12 @@ public:
     // The page widget for a page index from 6 to 10 (the window takes ownership when it shows it).
     QWidget *page(int index) const;
 
-    // Whether the pages may not change now (a read-only opening, or a posted CF4); asked each
-    // time a page is shown and whenever the CF4 record changes.
+    // Whether the pages may not change now (a read-only opening); asked each time a page is shown
+    // and whenever the CF4 record changes. A posted CF4 leaves the documents editable.
     std::function<bool()> isLocked;
+    // Whether the CF4 itself may not change (posted): the hospital record's editors shown on these
+    // pages (the chief complaint) belong to it and are locked with it.
+    std::function<bool()> isSummaryLocked;
     // Locks or unlocks every editor and copy button of the pages now.
     void setLocked(bool locked);
     bool locked() const { return m_locked; }

@@ -102,6 +102,12 @@ Tf_brwICD::Tf_brwICD(DataModule &dm, Prompter &prompter, QWidget *parent)
     connect(cxButton2, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncCurrentRow(); });
+    // A double click or Enter on a code picks it.
+    connect(cxGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            accept();
+    });
+    cxGrid1->installEventFilter(this);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->rowCount() > 0)
             cxGrid1->selectRow(m_codes.currentRow() >= 0 ? m_codes.currentRow() : 0);
@@ -170,12 +176,21 @@ void Tf_brwICD::FormShow()
 bool Tf_brwICD::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cxTextEdit1) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+        // F3 or Enter in the search box searches (Enter does not close the dialog).
+        const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+        if (key == Qt::Key_F3 || key == Qt::Key_Return || key == Qt::Key_Enter) {
             search(cxTextEdit1->text());
             return true;
         }
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease)
             QTimer::singleShot(0, cxTextEdit1, &QLineEdit::selectAll);
+    }
+    if (watched == cxGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && cxGrid1->currentIndex().isValid()) {
+            accept();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,4 +1,5 @@
 #include "drugspage.h"
+#include "refusal.h"
 
 #include "calcrules.h"
 #include "catalogueentry.h"
@@ -759,7 +760,10 @@ void DrugsPage::setPosted(bool posted)
 void DrugsPage::applyState()
 {
     const bool open = !m_posted;
-    cxButton7->setEnabled(open && m_discharged);
+    // Greyed, it says why.
+    allowOrExplain(cxButton7, open && m_discharged, QString(),
+                   !open ? S("The clinical summary is posted; its medicine record can no longer be generated.")
+                         : S("The patient is not yet discharged: the medicine record is generated after discharge."));
     for (QWidget *w : std::initializer_list<QWidget *>{cxButton10, cxButton1, lblPharmacyCharges, lblManualDrugs,
                                                        grpNoMedicine, OPD, NB, WB})
         w->setEnabled(open);

@@ -5,9 +5,11 @@
 #include "datetext.h"
 #include "dbeditors.h"
 #include "prompter.h"
+#include "refusal.h"
 #include "windowgeometry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -19,9 +21,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScopedValueRollback>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kiv {
@@ -46,6 +50,23 @@ bool editing(const Dataset &ds)
 {
     return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
 }
+
+// The documents whose pages the closing question covers beside the CF4: their dataset, how the
+// question names them, and their document number.
+struct DocumentEntries {
+    const char *dataset;
+    const char *caption;
+    int document;
+};
+const DocumentEntries kDocumentEntries[] = {
+    {"qry_DisSum", "the discharge summary", Tf_RFA::DischargeSummary},
+    {"qry_OB", "the OB history and physical examination", Tf_RFA::ObHistory},
+    {"qry_MedAbs", "the medical abstract", Tf_RFA::MedicalAbstract},
+    {"qry_PCR", "the patient's clinical record", Tf_RFA::ClinicalRecord},
+    {"qry_CF3", "the CF3", Tf_RFA::CF3},
+    {"qry_refForm", "the referral form", Tf_RFA::ReferralForm},
+    {"qry_refLetter", "the referral letter", Tf_RFA::ReferralLetter},
+};
 
 const char *const kStyle = R"(
 #pnlHeader { background: #eef3f8; border: 1px solid #c3d1de; border-radius: 4px; }
@@ -89,7 +110,7 @@ Tf_RFA::Tf_RFA(DataModule &dm, Session &session, Prompter &prompter, QWidget *pa
     SummarySave &s = *m_save;
     s.user = [this] { return user(); };
     s.workstationAddress = [this] { return workstationAddress ? workstationAddress() : QString(); };
-    s.currentPage = [this] { return m_page; };
+    s.currentPage = [this] { return m_savePage >= 0 ? m_savePage : m_page; };
     s.updateMedicineRecord = [this] { return updateMedicineRecord ? updateMedicineRecord() : Result::success(); };
     s.composePastMedicalHistory = [this] { m_pages->checklists().PastMedsExecute(); };
     s.reloadReferrals = [this] {
@@ -122,6 +143,52 @@ Tf_RFA::Tf_RFA(DataModule &dm, Session &session, Prompter &prompter, QWidget *pa
     connect(&rfa, &Dataset::rowChanged, this, &Tf_RFA::syncPostBox);
 
     setDischargeVisible(false);
+
+    // Ctrl+PgDn / Ctrl+Tab and Ctrl+PgUp / Ctrl+Shift+Tab move between the pages shown, from
+    // wherever the focus is in the window (editors would take the keys for themselves otherwise).
+    qApp->installEventFilter(this);
+}
+
+int Tf_RFA::pageStepOf(const QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || (event->modifiers() & Qt::AltModifier))
+        return 0;
+    switch (event->key()) {
+    case Qt::Key_PageDown: return 1;
+    case Qt::Key_PageUp: return -1;
+    case Qt::Key_Tab: return (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    case Qt::Key_Backtab: return -1;
+    }
+    return 0;
+}
+
+bool Tf_RFA::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (const int step = pageStepOf(key)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // the key press comes to this filter, not to a shortcut
+                return true;
+            }
+            stepPage(step);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tf_RFA::stepPage(int step)
+{
+    int page = m_page;
+    for (int n = 0; n < PageCount; ++n) {
+        page = (page + step + PageCount) % PageCount;
+        if (cxPageControl1->isTabVisible(page))
+            break;
+    }
+    if (page != m_page)
+        setCurrentPage(page);
 }
 
 Tf_RFA::~Tf_RFA()
@@ -202,7 +269,10 @@ QWidget *Tf_RFA::buildHeader()
 
     Override = new QAction(QStringLiteral("Override"), this);
     Override->setObjectName(QStringLiteral("Override"));
-    Override->setToolTip(QStringLiteral("Sign in again to change the physician on duty"));
+    Override->setToolTip(QStringLiteral(
+        "Override: sign in as the physician who takes over, then choose the physician on duty.\n"
+        "Closing the sign-in without signing in ends the program; this summary is closed first "
+        "(unsaved entries are asked about, the medicine record is kept, the record is released)."));
     connect(Override, &QAction::triggered, this, &Tf_RFA::OverrideExecute);
     cxButton13 = new QPushButton(QStringLiteral("Override"), header);
     cxButton13->setObjectName(QStringLiteral("cxButton13"));
@@ -435,12 +505,26 @@ QString Tf_RFA::conflictQuestion(const ConcurrentChange &change)
                             "Cancel: do not save now (your entries stay on the screen).");
 }
 
-QString Tf_RFA::unsavedEditsQuestion()
+QString Tf_RFA::noPostingRightText()
 {
-    return QStringLiteral("The clinical summary has entries that are not saved yet. Save them before closing?\n\n"
-                          "Yes: save and close.\n"
-                          "No: close without saving them.\n"
-                          "Cancel: stay in the summary.");
+    return QStringLiteral("Posting the clinical summary needs the posting right.");
+}
+
+QString Tf_RFA::noPrintingRightText()
+{
+    return QStringLiteral("Printing needs the posting right.");
+}
+
+QString Tf_RFA::unsavedEditsQuestion(const QStringList &entries)
+{
+    QString text = QStringLiteral("These entries are not saved yet:\n");
+    for (const QString &e : entries)
+        text += QStringLiteral("\n    - ") + e;
+    text += QStringLiteral("\n\nSave them before closing?\n\n"
+                           "Yes: save them and close.\n"
+                           "No: close without saving them.\n"
+                           "Cancel: stay in the summary (nothing is lost).");
+    return text;
 }
 
 // ---------------------------------------------------------------- state
@@ -534,6 +618,7 @@ void Tf_RFA::setPageContentWidget(int index, QWidget *content)
     content->setParent(holder);
     layout->addWidget(content, 1);
     content->show();
+    watchEntries(content);
     if (m_readOnly || m_lockedPosted)
         applyLocks(); // the new page's editors are locked too
 }
@@ -706,7 +791,7 @@ QObject *Tf_RFA::findControl(const QString &name) const
     if (name == QLatin1String(controls::KivLookup))
         found = cxDBLookupComboBox1;
     else if (name == QLatin1String(controls::PostBox))
-        found = CF4POSTED;
+        found = m_dm.postCF4 ? CF4POSTED : nullptr; // without the right it stays greyed
     else if (QWidget *w = m_pages->editor(name))
         found = w;
     else if (QWidget *c = m_pages->control(name))
@@ -803,21 +888,24 @@ void Tf_RFA::applyLocks()
             e->setLocked(false);
     m_lockedEditors.clear();
     if (m_readOnly || posted) {
-        auto onSummaryPages = [this](const QWidget *w) {
+        // Posted: the CF4's pages (0 to 5), the physician on duty, and the CF4's own records
+        // wherever they are shown; the companion documents, the CF3 and the referral documents
+        // stay editable and storable.
+        auto onCf4 = [this](QWidget *w) {
             if (w == cxDBLookupComboBox1)
                 return true;
-            // the CF4's pages, the companion documents' (6 to 10) and the CF3's (11 and 12)
-            for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+            for (int i = 0; i <= 5; ++i)
                 if (m_pageHolders[i] && m_pageHolders[i]->isAncestorOf(w))
                     return true;
-            return false;
+            const DbEditor *e = dbEditor(w);
+            const Dataset *ds = e ? e->dataset() : nullptr;
+            return ds && (ds->name() == kRfa || ds->name() == kHospRec);
         };
         for (QWidget *w : findChildren<QWidget *>()) {
             DbEditor *e = dbEditor(w);
             if (!e || e->isLocked() || w->property("readOnly").toBool())
                 continue; // already locked, or shown only (the composed history)
-            // Posted: the pages above; the referral pages stay editable.
-            if (!m_readOnly && !onSummaryPages(w))
+            if (!m_readOnly && !onCf4(w))
                 continue;
             e->setLocked(true);
             m_lockedEditors << w;
@@ -902,8 +990,15 @@ void Tf_RFA::FormShow()
     const bool pharmacy = m_dm.pharmacyLoc;
     for (QPushButton *b : {cxButton16, cxButton17, cxButton18, cxButton19, cxButton12, cxButton14})
         b->setVisible(!pharmacy);
-    CF4POSTED->setVisible(m_dm.postCF4);
-    cxButton8->setVisible(m_dm.postCF4);
+    // Without the posting right the posting box and Print are greyed and say why.
+    if (!m_dm.postCF4) {
+        allowOrExplain(CF4POSTED, false, QString(), noPostingRightText());
+        allowOrExplain(cxButton8, false, QString(), noPrintingRightText());
+    } else {
+        CF4POSTED->setToolTip(QString());
+        cxButton8->setToolTip(QString());
+        cxButton8->setEnabled(true);
+    }
     // 9. The first save: the record holder, and for a new summary its row.
     m_dm.promptSaveDrugs = true;
     runSave();
@@ -1128,28 +1223,136 @@ void Tf_RFA::cxDBLookupComboBox1PropertiesCloseUp()
 
 // ---------------------------------------------------------------- closing
 
+void Tf_RFA::watchEntries(QWidget *content)
+{
+    QList<QWidget *> widgets = content->findChildren<QWidget *>();
+    widgets.prepend(content);
+    for (QWidget *w : std::as_const(widgets)) {
+        DbEditor *e = dbEditor(w);
+        Dataset *ds = e ? e->dataset() : nullptr;
+        if (!ds)
+            continue;
+        const QString name = ds->name();
+        connect(e->link(), &FieldLink::edited, this, [this, name] { m_typedInto.insert(name); });
+        // Read again (after a store, or for another admission): nothing typed is pending.
+        if (m_watchedDatasets.contains(ds))
+            continue;
+        m_watchedDatasets.insert(ds);
+        connect(ds, &Dataset::opened, this, [this, name] { m_typedInto.remove(name); });
+        connect(ds, &Dataset::closed, this, [this, name] { m_typedInto.remove(name); });
+    }
+}
+
+bool Tf_RFA::documentHasUnsavedEntries(const QString &dataset) const
+{
+    if (!m_typedInto.contains(dataset))
+        return false;
+    const Dataset *ds = m_dm.find(dataset);
+    return ds && ds->isOpen() && (editing(*ds) || ds->hasPendingUpdates());
+}
+
+QStringList Tf_RFA::unsavedEntries()
+{
+    QStringList out;
+    if (m_readOnly)
+        return out;
+    const Dataset &rfa = m_dm.ds(kRfa);
+    if (hasRow(rfa) && !summaryPosted(rfa) && m_save->hasUnsavedEdits())
+        out << QStringLiteral("the clinical summary (CF4)");
+    for (const DocumentEntries &d : kDocumentEntries)
+        if (documentHasUnsavedEntries(QLatin1String(d.dataset)))
+            out << QLatin1String(d.caption);
+    return out;
+}
+
 bool Tf_RFA::askToSaveBeforeClosing()
 {
     if (m_readOnly)
         return true;
-    Dataset &rfa = m_dm.ds(kRfa);
-    if (!hasRow(rfa) || summaryPosted(rfa) || !m_save->hasUnsavedEdits())
+    const QStringList entries = unsavedEntries();
+    if (entries.isEmpty())
         return true;
-    switch (m_prompter.confirmCancel(unsavedEditsQuestion())) {
+    const int answer = m_closeAnswer != 2 ? m_closeAnswer : m_prompter.confirmCancel(unsavedEditsQuestion(entries));
+    switch (answer) {
     case 1:
-        m_save->prompt = false;
-        return runSave() != SaveResult::NotSaved;
+        return saveEntriesBeforeClosing(entries);
     case 0:
-        for (const QString &name : {kRfa, kHospRec}) {
-            if (Dataset *ds = m_dm.find(name)) {
-                ds->cancel();
-                ds->cancelUpdates();
-            }
-        }
+        dropEntriesBeforeClosing();
         return true;
     default:
         return false;
     }
+}
+
+bool Tf_RFA::saveEntriesBeforeClosing(const QStringList &entries)
+{
+    // The clinical summary's save stores the CF4 and the referral record of the page it is told.
+    m_save->prompt = false;
+    QList<int> referralPages;
+    for (const DocumentEntries &d : kDocumentEntries)
+        if ((d.document == ReferralForm || d.document == ReferralLetter)
+            && documentHasUnsavedEntries(QLatin1String(d.dataset)))
+            referralPages << pagesOfDocument(d.document).value(0);
+    const bool cf4 = entries.contains(QStringLiteral("the clinical summary (CF4)"));
+    if (cf4 && referralPages.isEmpty() && runSave() == SaveResult::NotSaved)
+        return false;
+    for (int page : std::as_const(referralPages)) {
+        QScopedValueRollback<int> savePage(m_savePage, page);
+        if (runSave() == SaveResult::NotSaved)
+            return false;
+    }
+    // The companion documents and the CF3 through their own stores.
+    for (const DocumentEntries &d : kDocumentEntries) {
+        if (d.document == ReferralForm || d.document == ReferralLetter
+            || !documentHasUnsavedEntries(QLatin1String(d.dataset)))
+            continue;
+        if (!storeEntries || !storeEntries(d.document))
+            return false;
+    }
+    return true;
+}
+
+void Tf_RFA::dropEntriesBeforeClosing()
+{
+    QStringList names{kRfa, kHospRec};
+    for (const DocumentEntries &d : kDocumentEntries)
+        if (m_typedInto.contains(QLatin1String(d.dataset)))
+            names << QLatin1String(d.dataset);
+    for (const QString &name : std::as_const(names)) {
+        if (Dataset *ds = m_dm.find(name)) {
+            ds->cancel();
+            ds->cancelUpdates();
+        }
+    }
+    m_typedInto.clear();
+}
+
+void Tf_RFA::closeOnRequest(const std::function<void(bool closed)> &done)
+{
+    const QString inDialog = m_open && !m_readOnly && openDialogEntries ? openDialogEntries() : QString();
+    if (inDialog.isEmpty()) {
+        done(!m_open || close());
+        return;
+    }
+    const QStringList entries = unsavedEntries() << inDialog;
+    const int answer = m_prompter.confirmCancel(unsavedEditsQuestion(entries));
+    if (answer < 0 || answer > 1 || !settleOpenDialog || !settleOpenDialog(answer == 1)) {
+        done(false);
+        return;
+    }
+    // The dialog's own caller stores its entries once the dialog has returned; the window closes
+    // after that, with the answer already given.
+    auto *wait = new QTimer(this);
+    wait->setInterval(20);
+    connect(wait, &QTimer::timeout, this, [this, wait, answer, done] {
+        if (QApplication::activeModalWidget())
+            return; // the dialog, or a message of its store, is still up
+        wait->stop();
+        wait->deleteLater();
+        QScopedValueRollback<int> given(m_closeAnswer, answer);
+        done(!m_open || close());
+    });
+    wait->start();
 }
 
 void Tf_RFA::releaseHolder()

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -98,6 +100,16 @@ public:
     // does not go on, the user chose to mend an entry first).
     std::function<void()> checkEcf4;
     std::function<bool()> beforePosting;
+    // Stores a companion document's or the CF4's entries (2 to 6) when the window closes with
+    // "Yes"; false when the store did not go through (its own message said why).
+    std::function<bool(int document)> storeEntries;
+    // An order or medicine dialog open over the window: what is being written in it ("the doctor's
+    // order being written"), empty when no such dialog is open or it holds no entries.
+    std::function<QString()> openDialogEntries;
+    // Settles that dialog as the physician answered: save (true) hands its entries to its own
+    // store and closes it, false when they cannot be stored (it said why); otherwise they are
+    // dropped and it closes.
+    std::function<bool(bool save)> settleOpenDialog;
 
     // ---- Opening an admission
     // Before showing: when another user holds the summary, tells the physician who, from which
@@ -114,6 +126,15 @@ public:
     // and leaves the patient list's refresh to the opening. False when the physician chose to
     // stay with the open admission (Cancel); true when nothing was open.
     bool closeForNextAdmission();
+    // A close request that may come while a dialog of the window is open (the same user's other
+    // copy asks this one to close): the unsaved entries of the pages and of the open dialog are
+    // asked about in one question; the dialog is settled as answered and, once it has returned,
+    // the window closes in order with that answer. `done(true)` once the window closed, false
+    // when the physician stayed (Cancel, or entries that could not be stored).
+    void closeOnRequest(const std::function<void(bool closed)> &done);
+    // What has entries not saved yet, as the closing question names it: the CF4, the companion
+    // documents, the CF3 and the referral documents (an open dialog is not included).
+    QStringList unsavedEntries();
 
     // Shows the window for the admission in `refid` (maximised, not modal); a window that is
     // already visible gets the new admission's header and comes to the front.
@@ -149,6 +170,10 @@ public:
     void setCurrentPage(int index);
     // Makes a page current and puts the focus on its editor (by objectName).
     void goToEditor(int page, const QString &editor);
+    // The next (1) or previous (-1) page shown, as Ctrl+PgDn and Ctrl+PgUp move.
+    void stepPage(int step);
+    // The page step a key asks for: 1 (Ctrl+PgDn, Ctrl+Tab), -1 (Ctrl+PgUp, Ctrl+Shift+Tab), else 0.
+    static int pageStepOf(const QKeyEvent *event);
     int currentPage() const { return m_page; }
 
     // ---- Operations
@@ -184,7 +209,10 @@ public:
     static QString dateTimeText(const QDateTime &dt);
     static QString holderQuestion(const SummaryHolder &holder);
     static QString conflictQuestion(const ConcurrentChange &change);
-    static QString unsavedEditsQuestion();
+    static QString unsavedEditsQuestion(const QStringList &entries);
+    // Why the posting box and Print are greyed.
+    static QString noPostingRightText();
+    static QString noPrintingRightText();
 
     qint64 refid = 0; // hospital record ID of the admission in work
 
@@ -222,6 +250,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class SaveResult { Saved, Reloaded, NotSaved };
@@ -246,6 +275,11 @@ private:
     // The closing steps; false when the physician chose to stay.
     bool FormClose();
     bool askToSaveBeforeClosing();
+    bool saveEntriesBeforeClosing(const QStringList &documents);
+    void dropEntriesBeforeClosing();
+    // Entries typed on the pages of a document since its record was last read or stored.
+    void watchEntries(QWidget *content);
+    bool documentHasUnsavedEntries(const QString &dataset) const;
     void releaseHolder();
 
     // Page states.
@@ -281,6 +315,10 @@ private:
     bool m_lockedPosted = false;   // applyLocks() found the summary posted
     bool m_refreshOnClose = true;  // the closing steps end with the patient list's refresh
     bool m_discharged = false;
+    int m_closeAnswer = 2;         // an answer already given to the closing question (2: none yet)
+    int m_savePage = -1;           // the referral page a closing save stores (-1: the current page)
+    QSet<QString> m_typedInto;     // datasets of the documents' pages typed into since last read
+    QSet<const Dataset *> m_watchedDatasets;
 };
 
 } // namespace kiv

@@ -25,13 +25,26 @@ void Prompter::balloon(QWidget *editor, const QString &text)
     QToolTip::showText(at, text, editor);
 }
 
-QWidget *QtPrompter::parentWidget() const
+QWidget *QtPrompter::parentWidget()
 {
-    if (QWidget *w = QApplication::activeModalWidget())
-        return w;
-    if (QWidget *w = QApplication::activeWindow())
-        return w;
-    return m_parent;
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    if (!w && m_lastWindow && m_lastWindow->isVisible())
+        w = m_lastWindow;
+    if (!w)
+        w = m_parent;
+    m_lastWindow = w ? w->window() : nullptr;
+    return w;
+}
+
+void QtPrompter::returnFocus(QWidget *parent)
+{
+    if (!parent || !parent->isVisible())
+        return;
+    QWidget *w = parent->window();
+    w->raise();
+    w->activateWindow();
 }
 
 static QString appTitle()
@@ -42,37 +55,50 @@ static QString appTitle()
 
 void QtPrompter::information(const QString &text)
 {
-    QMessageBox::information(parentWidget(), QStringLiteral("Information"), text);
+    const QPointer<QWidget> parent = parentWidget();
+    QMessageBox::information(parent, QStringLiteral("Information"), text);
+    returnFocus(parent);
 }
 
 void QtPrompter::warning(const QString &text)
 {
-    QMessageBox::warning(parentWidget(), QStringLiteral("Warning"), text);
+    const QPointer<QWidget> parent = parentWidget();
+    QMessageBox::warning(parent, QStringLiteral("Warning"), text);
+    returnFocus(parent);
 }
 
 void QtPrompter::error(const QString &text)
 {
-    QMessageBox::critical(parentWidget(), appTitle(), text);
+    const QPointer<QWidget> parent = parentWidget();
+    QMessageBox::critical(parent, appTitle(), text);
+    returnFocus(parent);
 }
 
 bool QtPrompter::confirm(const QString &text)
 {
-    return QMessageBox::question(parentWidget(), QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
-        == QMessageBox::Yes;
+    const QPointer<QWidget> parent = parentWidget();
+    const bool yes = QMessageBox::question(parent, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                                           QMessageBox::No)
+                     == QMessageBox::Yes;
+    returnFocus(parent);
+    return yes;
 }
 
 int QtPrompter::confirmCancel(const QString &text)
 {
-    const auto b = QMessageBox::question(parentWidget(), QStringLiteral("Confirm"), text,
+    const QPointer<QWidget> parent = parentWidget();
+    const auto b = QMessageBox::question(parent, QStringLiteral("Confirm"), text,
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    returnFocus(parent);
     return b == QMessageBox::Yes ? 1 : b == QMessageBox::No ? 0 : -1;
 }
 
 void QtPrompter::sectionWarning(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parentWidget());
+    const QPointer<QWidget> parent = parentWidget();
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box.exec();
+    returnFocus(parent);
 }
 
 } // namespace kiv

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QPointer>
+
 class QWidget;
 
 namespace kiv {
@@ -26,7 +28,10 @@ public:
     virtual void balloon(QWidget *editor, const QString &text);
 };
 
-// Message boxes over the application's active window.
+// Message boxes over the application's active window. Each box is a child of the window it
+// came from and gives the focus back to it when it closes; a message that follows another
+// while no window is active yet (the window manager has not given the focus back) goes over the
+// window of the one before, never over the main window behind it.
 class QtPrompter : public Prompter {
 public:
     explicit QtPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
@@ -39,8 +44,12 @@ public:
     void sectionWarning(const QString &title, const QString &text) override;
 
 private:
-    QWidget *parentWidget() const;
+    // The parent of the next box, noted as the window a following message goes over.
+    QWidget *parentWidget();
+    // Gives the focus back to the window the box came from.
+    static void returnFocus(QWidget *parent);
     QWidget *m_parent;
+    QPointer<QWidget> m_lastWindow;
 };
 
 } // namespace kiv

@@ -8,6 +8,7 @@
 #include "fdoctororder.h"
 #include "flogin.h"
 #include "fmain.h"
+#include "frfa.h"
 #include "scriptedprompter.h"
 #include "shells.h"
 #include "startup.h"
@@ -110,9 +111,14 @@ private slots:
             }
         // The doctor's order dialog belongs to the orders page of the clinical summary window.
         QCOMPARE(w.f_DoctorOrder->objectName(), QStringLiteral("f_DoctorOrder"));
-        QCOMPARE(order, (QStringList{"f_ChangePassword", "f_Login", "f_RFA", "f_Progress",
-                                     "f_Report", "f_Meds", "f_Freq", "f_Route", "f_Users", "f_UserTemp",
-                                     "f_Charges", "f_ChangeLogs", "f_UnpostRemarks", "f_brwICD"}));
+        QCOMPARE(order, (QStringList{"f_ChangePassword", "f_Login", "f_RFA", "f_Progress", "f_Report", "f_Users",
+                                     "f_UserTemp", "f_ChangeLogs", "f_UnpostRemarks"}));
+        // The dialogs the clinical summary opens belong to it.
+        QStringList summaryDialogs;
+        for (QObject *child : w.f_RFA->children())
+            if (auto *d = qobject_cast<QWidget *>(child); d && d->isWindow())
+                summaryDialogs << d->objectName();
+        QCOMPARE(summaryDialogs, (QStringList{"f_Meds", "f_Charges", "f_brwICD"}));
         QCOMPARE(w.f_Login->objectName(), QStringLiteral("f_Login"));
         QCOMPARE(static_cast<QWidget *>(w.f_brwICD)->windowTitle(), QStringLiteral("Select ICD"));
         QVERIFY(!w.f_Main->isVisible());

@@ -447,7 +447,7 @@ private slots:
         QVERIFY(ward.main.instanceChannel()->onCloseRequest);
         ward.main.instanceChannel()->onCloseRequest();
 
-        QCOMPARE(prompter->log().value(0).text, Tf_RFA::unsavedEditsQuestion());
+        QCOMPARE(prompter->log().value(0).text, Tf_RFA::unsavedEditsQuestion({"the clinical summary (CF4)"}));
         if (answer < 0) {
             QVERIFY(quits.isEmpty());
             QVERIFY(ward.form.isOpen());
@@ -494,7 +494,7 @@ private slots:
         ward.open(list, discharged);
 
         QCOMPARE(prompter->log().value(0).kind, QString("confirmCancel"));
-        QCOMPARE(prompter->log().value(0).text, Tf_RFA::unsavedEditsQuestion());
+        QCOMPARE(prompter->log().value(0).text, Tf_RFA::unsavedEditsQuestion({"the clinical summary (CF4)"}));
         QVERIFY(ward.form.isVisible());
         if (answer < 0) {
             QCOMPARE(ward.form.refid, admitted);

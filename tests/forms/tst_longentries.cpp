@@ -148,10 +148,10 @@ private slots:
         QTest::newRow("CF4") << "cf4" << true << QStringList{"memoPainSite"};
         QTest::newRow("discharge summary") << "ds" << true << QStringList{"memoBriefHistory"};
         QTest::newRow("medical abstract") << "medabs" << false << QStringList{};
-        QTest::newRow("clinical record") << "pcr" << false << QStringList{};
+        QTest::newRow("clinical record") << "pcr" << false << QStringList{"memoPAINSITE"};
         QTest::newRow("OB history") << "ob" << false << QStringList{};
-        QTest::newRow("CF3") << "cf3" << false << QStringList{};
-        QTest::newRow("referral form") << "refform" << false << QStringList{};
+        QTest::newRow("CF3") << "cf3" << false << QStringList{"memoCourse"};
+        QTest::newRow("referral form") << "refform" << false << QStringList{"DIAGNOSIS"};
         QTest::newRow("referral letter") << "refletter" << true << QStringList{};
     }
     void allEightDocuments()

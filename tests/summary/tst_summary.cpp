@@ -371,8 +371,13 @@ private slots:
         QFETCH(bool, postCF4);
         dm().postCF4 = postCF4;
         QVERIFY(openForm(discharged));
-        QCOMPARE(form->CF4POSTED->isVisible(), postCF4);
-        QCOMPARE(form->cxButton8->isVisible(), postCF4);
+        // Without the right both stay on the window, greyed, saying why.
+        QVERIFY(form->CF4POSTED->isVisible());
+        QVERIFY(form->cxButton8->isVisible());
+        QCOMPARE(form->CF4POSTED->isEnabled(), postCF4);
+        QCOMPARE(form->cxButton8->isEnabled(), postCF4);
+        QCOMPARE(form->CF4POSTED->toolTip(), postCF4 ? QString() : Tf_RFA::noPostingRightText());
+        QCOMPARE(form->cxButton8->toolTip(), postCF4 ? QString() : Tf_RFA::noPrintingRightText());
         QVERIFY(form->btnSave->isVisible());
     }
 
@@ -560,7 +565,7 @@ private slots:
         form->close();
 
         QCOMPARE(kinds(), QStringList{"confirmCancel"});
-        QCOMPARE(prompter->last(), Tf_RFA::unsavedEditsQuestion());
+        QCOMPARE(prompter->last(), Tf_RFA::unsavedEditsQuestion({"the clinical summary (CF4)"}));
         QCOMPARE(!form->isVisible(), closed);
         QCOMPARE(cf4("HISTORYOFPRESENTILLNESS", admitted).toString(), QString(stored ? "COUGH 2 WEEKS" : ""));
         QCOMPARE(cf4("RECORDHOLDERID", admitted).isNull(), closed);
