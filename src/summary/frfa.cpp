@@ -487,6 +487,7 @@ void Tf_RFA::fillHeader()
     }
     cxLabel37->setText(patientText(type, refid, last, first, middle));
     cxLabel101->setText(dateTimeText(admitted));
+    DbDateEdit::setCalendarStart(this, admitted.date()); // an empty date's calendar opens on the admission
     m_discharged = discharged.isValid();
     setDischargeVisible(false);
     if (discharged.isValid()) {
