@@ -418,7 +418,7 @@ QWidget *Tf_Main::buildTopPanel()
     row->addWidget(cxDateEdit1);
     row->addWidget(new QLabel(QStringLiteral("–"), panel));
     row->addWidget(cxDateEdit2);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     cxComboBox1 = new QComboBox(panel);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
@@ -429,11 +429,11 @@ QWidget *Tf_Main::buildTopPanel()
     keepCapitals(cxComboBox1->lineEdit());
     row->addWidget(label(QStringLiteral("Filter"), cxComboBox1));
     row->addWidget(cxComboBox1);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     cxButtonEdit2 = new QLineEdit(panel);
     cxButtonEdit2->setObjectName(QStringLiteral("cxButtonEdit2"));
-    cxButtonEdit2->setMinimumWidth(220);
+    cxButtonEdit2->setMinimumWidth(140);
     cxButtonEdit2->setClearButtonEnabled(false);
     cxButtonEdit2->setMaxLength(searchTextMaxLength());
     keepCapitals(cxButtonEdit2);
@@ -444,7 +444,7 @@ QWidget *Tf_Main::buildTopPanel()
     connect(cxButtonEdit2Search, &QAction::triggered, this, [this] { search(cxButtonEdit2->text()); });
     row->addWidget(label(QStringLiteral("Search"), cxButtonEdit2));
     row->addWidget(cxButtonEdit2, 1);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     cxRadioGroup1 = new QGroupBox(panel);
     cxRadioGroup1->setObjectName(QStringLiteral("cxRadioGroup1"));
@@ -464,7 +464,7 @@ QWidget *Tf_Main::buildTopPanel()
     radios->addWidget(rbAdmitted);
     radios->addWidget(rbDischarged);
     row->addWidget(cxRadioGroup1);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     auto *hint = new QLabel(QStringLiteral("Note: Double click to view patient"), panel);
     hint->setObjectName(QStringLiteral("lblHint"));
@@ -472,6 +472,7 @@ QWidget *Tf_Main::buildTopPanel()
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
     hint->setStyleSheet(QStringLiteral("color: #d00000;"));
+    hint->setWordWrap(true); // wraps on a small screen instead of widening the window
     row->addWidget(hint);
     return panel;
 }

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -290,7 +291,18 @@ QWidget *Tf_RFA::buildPages()
             l->setSpacing(4);
         }
         m_pageHolders[i] = holder;
-        cxPageControl1->addTab(holder, pageCaption(i));
+        // A page that does not scroll by itself scrolls in the tab, so that a small screen
+        // (1024 x 768) reaches all of it and the window never grows past the screen.
+        QWidget *tab = holder;
+        if (!qobject_cast<QAbstractScrollArea *>(holder)) {
+            auto *scroll = new QScrollArea;
+            scroll->setObjectName(QStringLiteral("tabScroll%1").arg(i));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(holder);
+            tab = scroll;
+        }
+        cxPageControl1->addTab(tab, pageCaption(i));
     }
     // The label of the last generation heads the drugs page.
     cxLabel180 = new QLabel(m_pageHolders[5]);
