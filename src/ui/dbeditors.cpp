@@ -574,6 +574,8 @@ void DbDateEdit::setInvalid(bool invalid)
 void DbDateEdit::setCalendarPopup(bool enable)
 {
     m_calendarAction->setVisible(enable);
+    // Without the button the editor sits in a narrow column whose caption says how to type it.
+    setPlaceholderText(enable ? QStringLiteral("mm/dd/yyyy") : QString());
 }
 
 bool DbDateEdit::calendarPopup() const
