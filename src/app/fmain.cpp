@@ -1,6 +1,7 @@
 #include "fmain.h"
 
 #include "appinfo.h"
+#include "dbeditors.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "datetext.h"
@@ -21,7 +22,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -398,10 +398,9 @@ QWidget *Tf_Main::buildTopPanel()
         return l;
     };
     auto dateEdit = [panel](const char *name) {
-        auto *d = new QDateEdit(panel);
+        auto *d = new DbDateEdit(panel);
         d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QLatin1String(kDisplayDateFormat));
+        d->setAllowEmpty(false); // a period always has its two dates
         d->setMinimumWidth(115);
         d->setDate(QDate::currentDate()); // the remembered period replaces it at the first search
         return d;
@@ -409,8 +408,8 @@ QWidget *Tf_Main::buildTopPanel()
     cxDateEdit1 = dateEdit("cxDateEdit1");
     cxDateEdit2 = dateEdit("cxDateEdit2");
     // A date the physician changes is the period of the next search.
-    for (QDateEdit *d : {cxDateEdit1, cxDateEdit2})
-        connect(d, &QDateEdit::dateChanged, this, [this] {
+    for (DbDateEdit *d : {cxDateEdit1, cxDateEdit2})
+        connect(d, &DbDateEdit::dateChanged, this, [this] {
             if (!m_showingPeriod)
                 m_periodTyped = true;
         });

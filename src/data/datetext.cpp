@@ -57,10 +57,10 @@ QDate parseTypedDate(const QString &text, bool shortYear, const QDate &today)
     return QDate(y, month.toInt(), day.toInt()); // invalid for a day the month does not have
 }
 
-QString typedDateHint()
+QString typedDateHint(bool mayBeEmpty)
 {
-    return QStringLiteral("Type the date as month/day/year, e.g. 03/05/2026, 3/5/2026 or 03052026; "
-                          "clear the box to leave the date empty.");
+    const QString how = QStringLiteral("Type the date as month/day/year, e.g. 03/05/2026, 3/5/2026 or 03052026");
+    return mayBeEmpty ? how + QStringLiteral("; clear the box to leave the date empty.") : how + QLatin1Char('.');
 }
 
 } // namespace kiv

@@ -24,7 +24,7 @@ QString displayValue(const QVariant &value, bool withTime = true);
 // at most twenty years after `today`'s. Anything else, or a day the month does not have, reads as
 // an invalid date: typed text is never turned into another date.
 QDate parseTypedDate(const QString &text, bool shortYear, const QDate &today = QDate::currentDate());
-// How to type a date, for the editor's tool tip and messages.
-QString typedDateHint();
+// How to type a date, for the editor's tool tip and messages (and how to leave it empty).
+QString typedDateHint(bool mayBeEmpty = true);
 
 } // namespace kiv

@@ -471,15 +471,23 @@ void DbDateEdit::applyLocked(bool locked)
     m_calendarAction->setEnabled(!locked);
 }
 
+void DbDateEdit::changeDate(const QDate &date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    emit dateChanged(date);
+}
+
 void DbDateEdit::showDate(const QDate &date)
 {
-    m_date = date;
+    changeDate(date);
     setText(displayDate(date));
 }
 
 void DbDateEdit::writeDate(const QDate &date)
 {
-    m_date = date;
+    changeDate(date);
     if (!link()->dataset())
         return;
     if (link()->hasValue() && storedDate(link()->value()) == date)
@@ -505,7 +513,7 @@ void DbDateEdit::onTextEdited(const QString &text)
     // An emptied box, or a complete date with its four-digit year, is written at once; anything
     // else waits for the editor to be left.
     const QDate d = typed.isEmpty() ? QDate() : parseTypedDate(typed, false);
-    if (typed.isEmpty() || d.isValid()) {
+    if ((typed.isEmpty() && m_allowEmpty) || d.isValid()) {
         m_pending = false;
         setInvalid(false);
         writeDate(d);
@@ -535,6 +543,10 @@ void DbDateEdit::finishTyping()
         return;
     }
     const QDate d = parseTypedDate(text(), true);
+    if (!d.isValid() && text().trimmed().isEmpty() && m_allowEmpty) {
+        m_pending = false; // emptied and written as typed
+        return;
+    }
     if (!d.isValid()) {
         // The date stored before the typing stays (a complete date typed on the way, as in
         // 03/05/20261, is taken back).
@@ -556,7 +568,7 @@ void DbDateEdit::setInvalid(bool invalid)
     m_invalid = invalid;
     if (invalid) {
         m_plainToolTip = toolTip();
-        setToolTip(QStringLiteral("This is not a date. ") + typedDateHint());
+        setToolTip(QStringLiteral("This is not a date. ") + typedDateHint(m_allowEmpty));
         if (!m_invalidFrame) {
             m_invalidFrame = new FlagFrame(this);
             m_invalidFrame->setObjectName(QStringLiteral("invalidFrame"));
@@ -648,7 +660,7 @@ void DbDateEdit::keyPressEvent(QKeyEvent *event)
         // Delete on a shown date empties it; Delete and Backspace on selected text edit it as
         // any text (the whole text selected and deleted: an empty date).
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !hasSelectedText()
-            && !m_pending && !text().isEmpty()) {
+            && !m_pending && !text().isEmpty() && m_allowEmpty) {
             clear();
             setDate(QDate());
             event->accept();

@@ -180,7 +180,7 @@ private:
 };
 
 // A date (or the date part of a date-time field) that can be empty: the one date editor of the
-// program. The date is typed as month/day/year (03/05/2026, 3/5/2026, 3-5-2026, 03052026; a
+// program, bound to a field or (unbound) holding a date of its own. The date is typed as month/day/year (03/05/2026, 3/5/2026, 3-5-2026, 03052026; a
 // two-digit year when the editor is left) or picked from its calendar, and shown back in the
 // program's date format. A complete date is written as it is typed; typing into a shown date
 // replaces it whole. Text that is not a date is never written: when the editor is left or Enter is
@@ -202,6 +202,10 @@ public:
     void setDate(const QDate &date);
     // True while the box holds text that is not a date (shown with a red frame).
     bool hasInvalidText() const { return m_invalid; }
+    // A date that may not be empty (a search period): an emptied box is invalid text, and Delete
+    // does not clear it.
+    void setAllowEmpty(bool allow) { m_allowEmpty = allow; }
+    bool allowEmpty() const { return m_allowEmpty; }
 
     // With the calendar button (the default) or without, for narrow columns.
     void setCalendarPopup(bool enable);
@@ -217,6 +221,10 @@ public:
     // Wide enough for a date and the calendar button.
     QSize sizeHint() const override;
 
+signals:
+    // The date shown changed (typed, picked, set or read); invalid when emptied.
+    void dateChanged(const QDate &date);
+
 protected:
     void readField() override;
     void applyLocked(bool locked) override;
@@ -231,8 +239,10 @@ private:
     void showDate(const QDate &date);
     void writeDate(const QDate &date);
     void setInvalid(bool invalid);
+    void changeDate(const QDate &date);
 
     QDate m_date;              // the stored date shown
+    bool m_allowEmpty = true;
     bool m_pending = false;    // the text is being typed and is not (yet) a stored date
     bool m_invalid = false;
     int m_typedRow = -1;       // the row the pending text was typed on

@@ -428,6 +428,43 @@ private slots:
         QTest::keyClick(edit->calendarWidget(), Qt::Key_Escape);
     }
 
+    // An unbound editor whose date may not be empty (the main window's search period): emptying
+    // it is invalid text, Delete leaves it, a typed date becomes its date.
+    void dateThatMayNotBeEmpty()
+    {
+        auto *layout = new QVBoxLayout(host.get());
+        auto *edit = new DbDateEdit(host.get());
+        edit->setAllowEmpty(false);
+        auto *next = new QLineEdit(host.get());
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        edit->setDate(QDate(2021, 6, 1));
+        QSignalSpy changed(edit, &DbDateEdit::dateChanged);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->text(), QStringLiteral("06/01/2021"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QVERIFY(edit->hasInvalidText());
+        QVERIFY(!edit->toolTip().contains(QStringLiteral("empty")));
+        QCOMPARE(edit->date(), QDate(2021, 6, 1));
+        QCOMPARE(changed.count(), 0);
+
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("7-1-2021"));
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QCOMPARE(edit->text(), QStringLiteral("07/01/2021"));
+        QVERIFY(!edit->hasInvalidText());
+        QCOMPARE(edit->date(), QDate(2021, 7, 1));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toDate(), QDate(2021, 7, 1));
+    }
+
     void radioGroupWritesCodes()
     {
         DbRadioGroup group(QStringLiteral("Status"), host.get());
