@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QFrame>
 #include <QAction>
+#include <QToolButton>
 #include <algorithm>
 #include <QTimer>
 #include <QWheelEvent>
@@ -430,10 +431,16 @@ QDate storedDate(const QVariant &v)
 DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DbEditor(this)
 {
     setPlaceholderText(QStringLiteral("mm/dd/yyyy"));
-    m_calendarAction = addAction(calendarIcon(palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
-    m_calendarAction->setObjectName(QStringLiteral("calendarButton"));
-    m_calendarAction->setToolTip(QStringLiteral("Pick the date from a calendar (F4)"));
-    connect(m_calendarAction, &QAction::triggered, this, &DbDateEdit::showCalendar);
+    // The calendar button sits inside the box, at its end, at its full size.
+    m_calendarButton = new QToolButton(this);
+    m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+    m_calendarButton->setIcon(calendarIcon(palette().color(QPalette::Text)));
+    m_calendarButton->setToolTip(QStringLiteral("Pick the date from a calendar (F4)"));
+    m_calendarButton->setAutoRaise(true);
+    m_calendarButton->setFocusPolicy(Qt::NoFocus);
+    m_calendarButton->setCursor(Qt::ArrowCursor);
+    connect(m_calendarButton, &QToolButton::clicked, this, &DbDateEdit::showCalendar);
+    placeCalendarButton();
     connect(this, &QLineEdit::textEdited, this, &DbDateEdit::onTextEdited);
 }
 
@@ -446,9 +453,23 @@ QSize DbDateEdit::sizeHint() const
 {
     QSize size = QLineEdit::sizeHint();
     const int text = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
-    const int button = m_calendarAction->isVisible() ? 24 : 0;
+    const int button = m_calendarShown ? m_calendarButton->sizeHint().width() : 0;
     size.setWidth(text + button + 14);
     return size;
+}
+
+void DbDateEdit::placeCalendarButton()
+{
+    const QSize size = m_calendarButton->sizeHint();
+    const int width = m_calendarShown ? size.width() : 0;
+    m_calendarButton->setGeometry(this->width() - width - 2, (height() - size.height()) / 2, width, size.height());
+    setTextMargins(0, 0, width, 0);
+}
+
+void DbDateEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    placeCalendarButton();
 }
 
 void DbDateEdit::readField()
@@ -468,7 +489,7 @@ void DbDateEdit::readField()
 void DbDateEdit::applyLocked(bool locked)
 {
     setReadOnly(locked);
-    m_calendarAction->setEnabled(!locked);
+    m_calendarButton->setEnabled(!locked);
 }
 
 void DbDateEdit::changeDate(const QDate &date)
@@ -585,14 +606,16 @@ void DbDateEdit::setInvalid(bool invalid)
 
 void DbDateEdit::setCalendarPopup(bool enable)
 {
-    m_calendarAction->setVisible(enable);
+    m_calendarShown = enable;
+    m_calendarButton->setVisible(enable);
+    placeCalendarButton();
     // Without the button the editor sits in a narrow column whose caption says how to type it.
     setPlaceholderText(enable ? QStringLiteral("mm/dd/yyyy") : QString());
 }
 
 bool DbDateEdit::calendarPopup() const
 {
-    return m_calendarAction->isVisible();
+    return m_calendarShown;
 }
 
 QCalendarWidget *DbDateEdit::calendarWidget()

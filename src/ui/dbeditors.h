@@ -22,6 +22,7 @@
 
 class QButtonGroup;
 class QCalendarWidget;
+class QToolButton;
 class QRadioButton;
 
 namespace kiv {
@@ -230,6 +231,7 @@ protected:
     void applyLocked(bool locked) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void onTextEdited(const QString &text);
@@ -240,6 +242,7 @@ private:
     void writeDate(const QDate &date);
     void setInvalid(bool invalid);
     void changeDate(const QDate &date);
+    void placeCalendarButton();
 
     QDate m_date;              // the stored date shown
     bool m_allowEmpty = true;
@@ -249,7 +252,8 @@ private:
     bool m_typing = false;     // keys typed since the editor was entered or last finished
     QDate m_beforeTyping;      // the date stored when the typing began
     QString m_plainToolTip;
-    QAction *m_calendarAction = nullptr;
+    QToolButton *m_calendarButton = nullptr;
+    bool m_calendarShown = true;
     QWidget *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
     QWidget *m_invalidFrame = nullptr;
