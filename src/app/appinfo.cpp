@@ -7,14 +7,13 @@ QString buildStamp()
     return QStringLiteral("0819202110000");
 }
 
-#ifndef KIV_BUILD_DATE
-#error "KIV_BUILD_DATE is set by the build (src/app/CMakeLists.txt)"
-#endif
+// In the file the build writes (src/app/builddate.cmake).
+const char *buildDateText();
 
 QDateTime buildDate()
 {
     static const QDateTime date =
-        QDateTime::fromString(QStringLiteral(KIV_BUILD_DATE), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime::fromString(QLatin1String(buildDateText()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return date;
 }
 

@@ -8,8 +8,8 @@ namespace kiv {
 // The program's build identity.
 QString buildStamp();
 // The build date compared with the version server's date by the update notifier, in local time
-// to the second. It comes from the build (KIV_BUILD_DATE in src/app/CMakeLists.txt): a release
-// sets it to the date it publishes on the version service.
+// to the second. It comes from the build (KIV_BUILD_DATE in src/app/CMakeLists.txt): the moment
+// the program's sources were last built, or the date a release publishes on the version service.
 QDateTime buildDate();
 
 // Window titles.

@@ -2,6 +2,7 @@
 #include "refusal.h"
 
 #include "appinfo.h"
+#include "dbeditors.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "datetext.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -438,10 +438,9 @@ QWidget *Tf_Main::buildTopPanel()
         return l;
     };
     auto dateEdit = [panel](const char *name) {
-        auto *d = new QDateEdit(panel);
+        auto *d = new DbDateEdit(panel);
         d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QLatin1String(kDisplayDateFormat));
+        d->setAllowEmpty(false); // a period always has its two dates
         d->setMinimumWidth(115);
         d->setDate(QDate::currentDate()); // the remembered period replaces it at the first search
         return d;
@@ -449,8 +448,8 @@ QWidget *Tf_Main::buildTopPanel()
     cxDateEdit1 = dateEdit("cxDateEdit1");
     cxDateEdit2 = dateEdit("cxDateEdit2");
     // A date the physician changes is the period of the next search.
-    for (QDateEdit *d : {cxDateEdit1, cxDateEdit2})
-        connect(d, &QDateEdit::dateChanged, this, [this] {
+    for (DbDateEdit *d : {cxDateEdit1, cxDateEdit2})
+        connect(d, &DbDateEdit::dateChanged, this, [this] {
             if (!m_showingPeriod)
                 m_periodTyped = true;
         });
@@ -458,7 +457,7 @@ QWidget *Tf_Main::buildTopPanel()
     row->addWidget(cxDateEdit1);
     row->addWidget(new QLabel(QStringLiteral("–"), panel));
     row->addWidget(cxDateEdit2);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     cxComboBox1 = new QComboBox(panel);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
@@ -469,11 +468,11 @@ QWidget *Tf_Main::buildTopPanel()
     keepCapitals(cxComboBox1->lineEdit());
     row->addWidget(label(QStringLiteral("Filter"), cxComboBox1));
     row->addWidget(cxComboBox1);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     cxButtonEdit2 = new QLineEdit(panel);
     cxButtonEdit2->setObjectName(QStringLiteral("cxButtonEdit2"));
-    cxButtonEdit2->setMinimumWidth(220);
+    cxButtonEdit2->setMinimumWidth(140);
     cxButtonEdit2->setClearButtonEnabled(false);
     cxButtonEdit2->setMaxLength(searchTextMaxLength());
     keepCapitals(cxButtonEdit2);
@@ -484,7 +483,7 @@ QWidget *Tf_Main::buildTopPanel()
     connect(cxButtonEdit2Search, &QAction::triggered, this, [this] { search(cxButtonEdit2->text()); });
     row->addWidget(label(QStringLiteral("Search"), cxButtonEdit2));
     row->addWidget(cxButtonEdit2, 1);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     cxRadioGroup1 = new QGroupBox(panel);
     cxRadioGroup1->setObjectName(QStringLiteral("cxRadioGroup1"));
@@ -504,7 +503,7 @@ QWidget *Tf_Main::buildTopPanel()
     radios->addWidget(rbAdmitted);
     radios->addWidget(rbDischarged);
     row->addWidget(cxRadioGroup1);
-    row->addSpacing(14);
+    row->addSpacing(10);
 
     auto *hint = new QLabel(QStringLiteral("Note: Double click to view patient"), panel);
     hint->setObjectName(QStringLiteral("lblHint"));
@@ -512,6 +511,7 @@ QWidget *Tf_Main::buildTopPanel()
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
     hint->setStyleSheet(QStringLiteral("color: #d00000;"));
+    hint->setWordWrap(true); // wraps on a small screen instead of widening the window
     row->addWidget(hint);
     return panel;
 }

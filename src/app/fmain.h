@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbeditors.h"
 #include "session.h"
 #include "startup.h"
 #include "updatestep.h"
@@ -13,7 +14,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QHelpEvent;
 class QLabel;
@@ -148,8 +148,8 @@ public:
     QWidget *patientListArea; // the patient list
 
     // Controls of the patient list.
-    QDateEdit *cxDateEdit1 = nullptr;
-    QDateEdit *cxDateEdit2 = nullptr;
+    DbDateEdit *cxDateEdit1 = nullptr;
+    DbDateEdit *cxDateEdit2 = nullptr;
     QComboBox *cxComboBox1 = nullptr;       // filter column
     QLineEdit *cxButtonEdit2 = nullptr;     // search text
     QAction *cxButtonEdit2Search = nullptr; // its search button

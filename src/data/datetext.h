@@ -18,4 +18,13 @@ QString displayDateTime(const QDateTime &when);
 // A stored value of either kind (a date-time, a date, or a canonical date-time text); empty for null.
 QString displayValue(const QVariant &value, bool withTime = true);
 
+// Reading a date typed by hand, month/day/year as the program shows it: with "/" or "-" between
+// the parts (03/05/2026, 3/5/2026, 3-5-2026) or without separators (03052026). A two-digit year
+// (3/5/26, 030526) is read only where `shortYear` allows it, as the year of that century that is
+// at most twenty years after `today`'s. Anything else, or a day the month does not have, reads as
+// an invalid date: typed text is never turned into another date.
+QDate parseTypedDate(const QString &text, bool shortYear, const QDate &today = QDate::currentDate());
+// How to type a date, for the editor's tool tip and messages (and how to leave it empty).
+QString typedDateHint(bool mayBeEmpty = true);
+
 } // namespace kiv

@@ -232,7 +232,6 @@ QWidget *buildPrenatalPage(DataModule &dm, QWidget *parent)
                     // no calendar button: the whole date shows in the narrow column
                     auto *date = bound<DbDateEdit>(ds, field, g7);
                     date->setCalendarPopup(false);
-                    date->setButtonSymbols(QAbstractSpinBox::NoButtons);
                     e = date;
                 } else {
                     e = text(ds, field, g7);

@@ -266,6 +266,18 @@ StoreOutcome CatalogueEntry::storeMedicine()
         return out;
     }
 
+    // A medicine without its frequency or route could not be posted; nothing is stored without them.
+    QStringList missing;
+    if (entry.asString(S("FREQNAME")).trimmed().isEmpty())
+        missing << S("FREQUENCY");
+    if (entry.asString(S("ROUTENAME")).trimmed().isEmpty())
+        missing << S("ROUTE");
+    if (!missing.isEmpty()) {
+        out.status = StoreOutcome::Invalid;
+        m_prompter.warning(missingText(missing));
+        return out;
+    }
+
     // Library texts of the drop-downs that show a value.
     Result r;
     const struct {
@@ -301,6 +313,7 @@ StoreOutcome CatalogueEntry::storeMedicine()
             now = m_dm.serverNow(&error);
         r = now.isValid() ? entry.setValue(S("DATEGENERATED"), now) : Result::failure(error);
     }
+    const QString description = entry.asString(S("DRUGDESCRIPTION")).trimmed();
     if (r)
         r = entry.post();
     if (r) {
@@ -319,7 +332,10 @@ StoreOutcome CatalogueEntry::storeMedicine()
         return out;
     }
 
-    // A fresh row for the next medicine, and the record reloaded with the new one.
+    out.stored = description;
+    // A fresh row for the next medicine (nothing of the stored one stays), and the record
+    // reloaded with the new one.
+    m_codes = LibraryCodes();
     r = entry.openEmpty();
     if (r)
         r = entry.append();

@@ -32,12 +32,13 @@ struct StoreOutcome {
     enum Status {
         Stored,    // written; qry_Drugs holds a fresh row; the record was reloaded (`view`)
         Duplicate, // "Generic already exists!"; nothing written
-        Invalid,   // quantity or cost missing (warned); nothing written
+        Invalid,   // quantity, cost, medicine, frequency or route missing (warned); nothing written
         Failed,    // the write failed (not shown; `result` says why); the entry is kept for another try
     };
     Status status = Stored;
     Result result;
     DrugsView view;
+    QString stored; // the description of the medicine stored
 };
 
 // Hand entry of medicines ("Drugs and Medicines"), and the adding of frequencies and routes.
@@ -102,6 +103,11 @@ public:
     static QString quantityText() { return QStringLiteral("Quantity must be greater than zero!"); }
     static QString costText() { return QStringLiteral("Cost must be greater than zero!"); }
     static QString noMedicineText() { return QStringLiteral("Please choose a Drug Description!"); }
+    // The fields a medicine is not stored without (FREQUENCY, ROUTE), named as the order dialog does.
+    static QString missingText(const QStringList &fields)
+    {
+        return QStringLiteral("To save, fill in: ") + fields.join(QStringLiteral(", ")) + QLatin1Char('.');
+    }
     static QString activeNamesClause()
     {
         return QStringLiteral("WHERE CANCELLED = 'N' AND (NAME IS NOT NULL AND  NAME <> '')");

@@ -269,8 +269,11 @@ Tf_Meds::Tf_Meds(DataModule &dm, Prompter &prompter, QWidget *parent)
     p->addWidget(btnSaveGeneric);
     p->addWidget(cxButton5);
 
+    lblStored = new QLabel(this);
+    lblStored->setObjectName(S("lblStored"));
+    lblStored->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(lblStored, 1);
     buttons->addWidget(cxButton1);
     buttons->addWidget(cxButton2);
 
@@ -336,6 +339,7 @@ void Tf_Meds::AddMedsExecute()
     fillList(cbPackage, "brw_Package", "PACKAGECODE", "PACKAGEDESCRIPTION");
     showCodes();
     newMedicinePanel(false);
+    lblStored->clear();
     exec();
 }
 
@@ -413,8 +417,16 @@ void Tf_Meds::cxButton1Click()
         onRecordReloaded(out.view);
     if (!out.result)
         m_prompter.error(out.result.message());
-    if (out.status == StoreOutcome::Stored)
+    if (out.status == StoreOutcome::Stored) {
+        // Nothing of the stored medicine stays in the dialog: the bound editors show the fresh
+        // entry, the library texts are cleared here.
+        showCodes();
+        cxTextEdit1->clear();
+        lblStored->setText(S("Stored in the medicine record: %1.").arg(out.stored));
         cxDBLookupComboBox1->setFocus(Qt::OtherFocusReason);
+    } else {
+        lblStored->setText(out.status == StoreOutcome::Failed ? S("Not stored.") : QString());
+    }
 }
 
 void Tf_Meds::cxButton2Click()

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -64,6 +65,7 @@ public:
     // Medicine", "Save to &Library" and "&Discard" (the last two only while a description is typed)
     QPushButton *btnAdd, *btnSaveGeneric, *cxButton5;
     QPushButton *cxButton1, *cxButton2; // "&Save" (shown "&Save to Medicine Record"), "&Close"
+    QLabel *lblStored;                  // what the last "Save to Medicine Record" did
 
 public slots:
     void reject() override;

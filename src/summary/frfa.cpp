@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScopedValueRollback>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -361,7 +362,18 @@ QWidget *Tf_RFA::buildPages()
             l->setSpacing(4);
         }
         m_pageHolders[i] = holder;
-        cxPageControl1->addTab(holder, pageCaption(i));
+        // A page that does not scroll by itself scrolls in the tab, so that a small screen
+        // (1024 x 768) reaches all of it and the window never grows past the screen.
+        QWidget *tab = holder;
+        if (!qobject_cast<QAbstractScrollArea *>(holder)) {
+            auto *scroll = new QScrollArea;
+            scroll->setObjectName(QStringLiteral("tabScroll%1").arg(i));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(holder);
+            tab = scroll;
+        }
+        cxPageControl1->addTab(tab, pageCaption(i));
     }
     // The label of the last generation heads the drugs page.
     cxLabel180 = new QLabel(m_pageHolders[5]);
@@ -579,6 +591,7 @@ void Tf_RFA::fillHeader()
     }
     cxLabel37->setText(patientText(type, refid, last, first, middle));
     cxLabel101->setText(dateTimeText(admitted));
+    DbDateEdit::setCalendarStart(this, admitted.date()); // an empty date's calendar opens on the admission
     m_discharged = discharged.isValid();
     setDischargeVisible(false);
     if (discharged.isValid()) {

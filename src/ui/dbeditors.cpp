@@ -11,6 +11,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QFrame>
+#include <QAction>
+#include <QToolButton>
+#include <algorithm>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -367,23 +373,75 @@ void DbCheckBox::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- DbDateEdit
 
-DbDateEdit::DbDateEdit(QWidget *parent) : QDateEdit(parent), DbEditor(this)
+namespace {
+
+const char kCalendarStart[] = "kivCalendarStart";
+
+// The small calendar drawn at the end of a date editor.
+QIcon calendarIcon(const QColor &ink)
 {
-    setDisplayFormat(QLatin1String(kDisplayDateFormat));
-    setCalendarPopup(true);
-    // The earliest date stands for "no date" and shows as a blank box.
-    setMinimumDate(QDate(1900, 1, 1));
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(minimumDate());
-    // An empty box opens its calendar on the present month, not on the "no date" marker.
-    QCalendarWidget *calendar = calendarWidget();
-    connect(calendar, &QCalendarWidget::currentPageChanged, this, [this, calendar](int year, int) {
-        if (isEmpty() && year == minimumDate().year()) {
-            const QDate today = QDate::currentDate();
-            calendar->setCurrentPage(today.year(), today.month());
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(ink);
+    p.drawRect(1, 2, 13, 12);
+    p.fillRect(1, 2, 14, 3, ink);
+    for (int y = 7; y <= 11; y += 3)
+        for (int x = 3; x <= 11; x += 3)
+            p.fillRect(x, y, 2, 2, ink);
+    return QIcon(pm);
+}
+
+// The calendar's pop-up: Esc closes it without picking.
+class CalendarPopup : public QFrame {
+public:
+    explicit CalendarPopup(QWidget *owner) : QFrame(owner, Qt::Popup)
+    {
+        setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        calendar = new QCalendarWidget(this);
+        calendar->setObjectName(QStringLiteral("calendar"));
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        layout->addWidget(calendar);
+    }
+    QCalendarWidget *calendar;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            hide();
+            event->accept();
+            return;
         }
-    });
-    connect(this, &QDateEdit::dateChanged, this, &DbDateEdit::onDateChanged);
+        QFrame::keyPressEvent(event);
+    }
+};
+
+QDate storedDate(const QVariant &v)
+{
+    if (v.isNull())
+        return QDate();
+    return v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+}
+
+} // namespace
+
+DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DbEditor(this)
+{
+    setPlaceholderText(QStringLiteral("mm/dd/yyyy"));
+    // The calendar button sits inside the box, at its end, at its full size.
+    m_calendarButton = new QToolButton(this);
+    m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+    m_calendarButton->setIcon(calendarIcon(palette().color(QPalette::Text)));
+    m_calendarButton->setToolTip(QStringLiteral("Pick the date from a calendar (F4)"));
+    m_calendarButton->setAutoRaise(true);
+    m_calendarButton->setFocusPolicy(Qt::NoFocus);
+    m_calendarButton->setCursor(Qt::ArrowCursor);
+    connect(m_calendarButton, &QToolButton::clicked, this, &DbDateEdit::showCalendar);
+    placeCalendarButton();
+    connect(this, &QLineEdit::textEdited, this, &DbDateEdit::onTextEdited);
 }
 
 DbDateEdit::DbDateEdit(Dataset *dataset, const QString &field, QWidget *parent) : DbDateEdit(parent)
@@ -391,45 +449,266 @@ DbDateEdit::DbDateEdit(Dataset *dataset, const QString &field, QWidget *parent) 
     bind(dataset, field);
 }
 
+QSize DbDateEdit::sizeHint() const
+{
+    QSize size = QLineEdit::sizeHint();
+    const int text = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+    const int button = m_calendarShown ? m_calendarButton->sizeHint().width() : 0;
+    size.setWidth(text + button + 14);
+    return size;
+}
+
+void DbDateEdit::placeCalendarButton()
+{
+    const QSize size = m_calendarButton->sizeHint();
+    const int width = m_calendarShown ? size.width() : 0;
+    m_calendarButton->setGeometry(this->width() - width - 2, (height() - size.height()) / 2, width, size.height());
+    setTextMargins(0, 0, width, 0);
+}
+
+void DbDateEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    placeCalendarButton();
+}
+
 void DbDateEdit::readField()
 {
-    const QVariant v = link()->value();
-    QDate d;
-    if (!v.isNull())
-        d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
-    if (!d.isValid() || d < minimumDate())
-        d = minimumDate();
-    if (d != date())
-        setDate(d);
-}
-
-void DbDateEdit::onDateChanged(const QDate &date)
-{
-    if (link()->isReading())
+    const QDate d = storedDate(link()->value());
+    const int row = dataset() ? dataset()->currentRow() : -1;
+    // A write to another field of the row re-reads every editor: text being typed, or shown as
+    // invalid, stays while the date it would replace is the one stored.
+    if ((m_pending || m_invalid) && d == m_date && row == m_typedRow)
         return;
-    writeValue(date == minimumDate() ? QDate() : date);
+    m_pending = false;
+    m_typing = false;
+    setInvalid(false);
+    showDate(d);
 }
 
-void DbDateEdit::writeValue(const QDate &date)
+void DbDateEdit::applyLocked(bool locked)
 {
+    setReadOnly(locked);
+    m_calendarButton->setEnabled(!locked);
+}
+
+void DbDateEdit::changeDate(const QDate &date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    emit dateChanged(date);
+}
+
+void DbDateEdit::showDate(const QDate &date)
+{
+    changeDate(date);
+    setText(displayDate(date));
+}
+
+void DbDateEdit::writeDate(const QDate &date)
+{
+    changeDate(date);
+    if (!link()->dataset())
+        return;
+    if (link()->hasValue() && storedDate(link()->value()) == date)
+        return; // nothing changes: the record is not put into editing
     (void)link()->write(date.isValid() ? QVariant(date) : QVariant());
+}
+
+void DbDateEdit::setDate(const QDate &date)
+{
+    m_pending = false;
+    m_typing = false;
+    setInvalid(false);
+    writeDate(date);
+    showDate(m_date);
+}
+
+void DbDateEdit::onTextEdited(const QString &text)
+{
+    if (isReadOnly())
+        return;
+    startTyping();
+    const QString typed = text.trimmed();
+    // An emptied box, or a complete date with its four-digit year, is written at once; anything
+    // else waits for the editor to be left.
+    const QDate d = typed.isEmpty() ? QDate() : parseTypedDate(typed, false);
+    if ((typed.isEmpty() && m_allowEmpty) || d.isValid()) {
+        m_pending = false;
+        setInvalid(false);
+        writeDate(d);
+        if (typed.isEmpty())
+            m_beforeTyping = QDate(); // emptied on purpose: text typed next that is no date keeps it empty
+        return;
+    }
+    m_pending = true;
+    m_typedRow = dataset() ? dataset()->currentRow() : -1;
+}
+
+void DbDateEdit::startTyping()
+{
+    if (!m_typing) {
+        m_typing = true;
+        m_beforeTyping = m_date;
+    }
+}
+
+void DbDateEdit::finishTyping()
+{
+    const bool typing = m_typing;
+    m_typing = false;
+    if (!m_pending) {
+        if (text() != displayDate(m_date))
+            setText(displayDate(m_date)); // a date typed as 3/5/2026 shows as 03/05/2026
+        return;
+    }
+    const QDate d = parseTypedDate(text(), true);
+    if (!d.isValid() && text().trimmed().isEmpty() && m_allowEmpty) {
+        m_pending = false; // emptied and written as typed
+        return;
+    }
+    if (!d.isValid()) {
+        // The date stored before the typing stays (a complete date typed on the way, as in
+        // 03/05/20261, is taken back).
+        setInvalid(true);
+        if (typing && m_beforeTyping != m_date)
+            writeDate(m_beforeTyping);
+        return;
+    }
+    m_pending = false;
+    setInvalid(false);
+    writeDate(d);
+    showDate(m_date);
+}
+
+void DbDateEdit::setInvalid(bool invalid)
+{
+    if (invalid == m_invalid)
+        return;
+    m_invalid = invalid;
+    if (invalid) {
+        m_plainToolTip = toolTip();
+        setToolTip(QStringLiteral("This is not a date. ") + typedDateHint(m_allowEmpty));
+        if (!m_invalidFrame) {
+            m_invalidFrame = new FlagFrame(this);
+            m_invalidFrame->setObjectName(QStringLiteral("invalidFrame"));
+        }
+        m_invalidFrame->setGeometry(rect());
+        m_invalidFrame->show();
+        m_invalidFrame->raise();
+    } else {
+        setToolTip(m_plainToolTip);
+        if (m_invalidFrame)
+            m_invalidFrame->hide();
+    }
+}
+
+void DbDateEdit::setCalendarPopup(bool enable)
+{
+    m_calendarShown = enable;
+    m_calendarButton->setVisible(enable);
+    placeCalendarButton();
+    // Without the button the editor sits in a narrow column whose caption says how to type it.
+    setPlaceholderText(enable ? QStringLiteral("mm/dd/yyyy") : QString());
+}
+
+bool DbDateEdit::calendarPopup() const
+{
+    return m_calendarShown;
+}
+
+QCalendarWidget *DbDateEdit::calendarWidget()
+{
+    if (!m_calendar) {
+        auto *popup = new CalendarPopup(this);
+        m_popup = popup;
+        m_calendar = popup->calendar;
+        auto pick = [this](const QDate &date) {
+            m_popup->hide();
+            if (!isReadOnly())
+                setDate(date);
+        };
+        connect(m_calendar, &QCalendarWidget::clicked, this, pick);
+        connect(m_calendar, &QCalendarWidget::activated, this, pick);
+    }
+    return m_calendar;
+}
+
+void DbDateEdit::setCalendarStart(QWidget *widget, const QDate &date)
+{
+    if (widget)
+        widget->setProperty(kCalendarStart, date.isValid() ? QVariant(date) : QVariant());
+}
+
+QDate DbDateEdit::calendarStart() const
+{
+    for (const QWidget *w = this; w; w = w->parentWidget()) {
+        const QVariant start = w->property(kCalendarStart);
+        if (start.isValid() && start.toDate().isValid())
+            return start.toDate();
+    }
+    return QDate::currentDate();
+}
+
+void DbDateEdit::showCalendar()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    QCalendarWidget *calendar = calendarWidget();
+    const QDate shown = m_date.isValid() ? m_date : calendarStart();
+    calendar->setSelectedDate(shown);
+    calendar->setCurrentPage(shown.year(), shown.month());
+    m_popup->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *screen = this->screen()) {
+        const QRect avail = screen->availableGeometry();
+        if (at.y() + m_popup->height() > avail.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
+        at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - m_popup->width())));
+    }
+    m_popup->move(at);
+    m_popup->show();
+    calendar->setFocus(Qt::PopupFocusReason);
 }
 
 void DbDateEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Delete && !isLocked() && !isReadOnly()) {
-        setDate(minimumDate()); // writes the empty value through dateChanged
-        event->accept();
-        return;
+    if (!isReadOnly()) {
+        if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+            showCalendar();
+            event->accept();
+            return;
+        }
+        // Delete on a shown date empties it; Delete and Backspace on selected text edit it as
+        // any text (the whole text selected and deleted: an empty date).
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !hasSelectedText()
+            && !m_pending && !text().isEmpty() && m_allowEmpty) {
+            clear();
+            setDate(QDate());
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            finishTyping();
+        // A character typed into a shown date begins a new date: it replaces the old one whole,
+        // wherever the cursor was (Backspace and Delete edit the text as it is).
+        const QString typed = event->text();
+        if (!m_typing && typed.size() == 1 && typed.at(0).isPrint()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            && !text().isEmpty() && text() == displayDate(m_date))
+            selectAll();
     }
-    QDateEdit::keyPressEvent(event);
+    QLineEdit::keyPressEvent(event);
 }
 
 void DbDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    QDateEdit::focusOutEvent(event);
-    if (leavesEditor(event))
+    QLineEdit::focusOutEvent(event);
+    if (leavesEditor(event)) {
+        finishTyping();
         emit link()->editingFinished();
+    }
 }
 
 // ---------------------------------------------------------------- DbRadioGroup

@@ -21,6 +21,8 @@
 #include <functional>
 
 class QButtonGroup;
+class QCalendarWidget;
+class QToolButton;
 class QRadioButton;
 
 namespace kiv {
@@ -178,27 +180,83 @@ private:
     QString m_unchecked = QStringLiteral("N");
 };
 
-// A date (or the date part of a date-time field) that can be empty: an empty field shows a blank
-// box; picking a date writes it, Delete empties the field.
-class DbDateEdit : public QDateEdit, public DbEditor {
+// A date (or the date part of a date-time field) that can be empty: the one date editor of the
+// program, bound to a field or (unbound) holding a date of its own. The date is typed as month/day/year (03/05/2026, 3/5/2026, 3-5-2026, 03052026; a
+// two-digit year when the editor is left) or picked from its calendar, and shown back in the
+// program's date format. A complete date is written as it is typed; typing into a shown date
+// replaces it whole. Text that is not a date is never written: when the editor is left or Enter is
+// pressed it shows as invalid (a red frame, a tool tip saying how to type a date) and the stored
+// date stays until the text is corrected or cleared. An emptied box, or Delete on a shown date,
+// writes no value (null). The calendar of an empty editor opens on the month of the date set
+// with setCalendarStart() on the editor or a window around it (the admission's), else today's.
+class DbDateEdit : public QLineEdit, public DbEditor {
     Q_OBJECT
 public:
     explicit DbDateEdit(QWidget *parent = nullptr);
     DbDateEdit(Dataset *dataset, const QString &field, QWidget *parent = nullptr);
 
-    bool isEmpty() const { return date() == minimumDate(); }
-    // The date shown (invalid when empty).
-    QDate value() const { return isEmpty() ? QDate() : date(); }
+    // The stored date shown (invalid when empty).
+    QDate value() const { return m_date; }
+    QDate date() const { return m_date; }
+    bool isEmpty() const { return !m_date.isValid(); }
+    // Shows and writes a date, as picking it from the calendar does (invalid: empty).
+    void setDate(const QDate &date);
+    // True while the box holds text that is not a date (shown with a red frame).
+    bool hasInvalidText() const { return m_invalid; }
+    // A date that may not be empty (a search period): an emptied box is invalid text, and Delete
+    // does not clear it.
+    void setAllowEmpty(bool allow) { m_allowEmpty = allow; }
+    bool allowEmpty() const { return m_allowEmpty; }
+
+    // With the calendar button (the default) or without, for narrow columns.
+    void setCalendarPopup(bool enable);
+    bool calendarPopup() const;
+    void showCalendar();
+    // The editor's calendar (made on first use).
+    QCalendarWidget *calendarWidget();
+
+    // The month an empty editor's calendar opens on, for the editors in `widget` and its children.
+    static void setCalendarStart(QWidget *widget, const QDate &date);
+    QDate calendarStart() const;
+
+    // Wide enough for a date and the calendar button.
+    QSize sizeHint() const override;
+
+signals:
+    // The date shown changed (typed, picked, set or read); invalid when emptied.
+    void dateChanged(const QDate &date);
 
 protected:
     void readField() override;
-    void applyLocked(bool locked) override { setReadOnly(locked); }
+    void applyLocked(bool locked) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void onDateChanged(const QDate &date);
-    void writeValue(const QDate &date);
+    void onTextEdited(const QString &text);
+    // Reads the text when the editor is left or Enter is pressed: writes a date, or marks it invalid.
+    void finishTyping();
+    void startTyping();
+    void showDate(const QDate &date);
+    void writeDate(const QDate &date);
+    void setInvalid(bool invalid);
+    void changeDate(const QDate &date);
+    void placeCalendarButton();
+
+    QDate m_date;              // the stored date shown
+    bool m_allowEmpty = true;
+    bool m_pending = false;    // the text is being typed and is not (yet) a stored date
+    bool m_invalid = false;
+    int m_typedRow = -1;       // the row the pending text was typed on
+    bool m_typing = false;     // keys typed since the editor was entered or last finished
+    QDate m_beforeTyping;      // the date stored when the typing began
+    QString m_plainToolTip;
+    QToolButton *m_calendarButton = nullptr;
+    bool m_calendarShown = true;
+    QWidget *m_popup = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
+    QWidget *m_invalidFrame = nullptr;
 };
 
 // A titled group of radio buttons, each writing its own code; a stored value that is no item's

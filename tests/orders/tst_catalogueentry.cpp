@@ -11,6 +11,7 @@
 #include "testdb.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,6 +58,12 @@ class TestCatalogueEntry : public QObject {
     {
         QVERIFY(entry().setValue("DRUGCODE", code).ok());
         QVERIFY(o.pickMedicine().ok());
+    }
+    // How the medicine is given, without which it is not stored.
+    void dose()
+    {
+        QVERIFY(entry().setValue("FREQNAME", "ONCE A DAY").ok());
+        QVERIFY(entry().setValue("ROUTENAME", "ORAL").ok());
     }
 
 private slots:
@@ -199,6 +206,7 @@ private slots:
         QCOMPARE(o.strengthText(), QString("500MG"));
         QCOMPARE(o.formText(), QString("SYRUP"));
         QVERIFY(entry().setValue("COST", 3.0).ok());
+        dose();
         QCOMPARE(o.storeMedicine().status, StoreOutcome::Stored);
         QCOMPARE(stored("STRENGTH").toString(), QString("500MG"));
         QCOMPARE(stored("DOSSAGE").toString(), QString("500MG SYRUP"));
@@ -286,6 +294,7 @@ private slots:
         pick(o, "D1");
         QVERIFY(entry().setValue("QTY", qty).ok());
         QVERIFY(entry().setValue("COST", cost).ok());
+        dose();
         const StoreOutcome out = o.storeMedicine();
         if (message.isEmpty()) {
             QCOMPARE(out.status, StoreOutcome::Stored);
@@ -307,6 +316,7 @@ private slots:
         QVERIFY(o.saveGeneric("Oral rehydration salts", &code).ok());
         QVERIFY(o.pickMedicine().ok());
         QVERIFY(entry().setValue("COST", 12.0).ok());
+        dose();
         QCOMPARE(o.storeMedicine().status, StoreOutcome::Stored);
         QCOMPARE(stored("DRUGCODE").toString(), code);
         QCOMPARE(stored("ISMANUAL").toString(), QString("Y"));
@@ -319,6 +329,7 @@ private slots:
         CatalogueEntry o = op();
         QVERIFY(o.prepare().ok());
         pick(o, "D1");
+        dose();
         const StoreOutcome out = o.storeMedicine();
         QCOMPARE(out.status, StoreOutcome::Failed);
         QVERIFY(out.result.message().contains("no space"));
@@ -330,6 +341,92 @@ private slots:
         QVERIFY(t->exec("DROP TRIGGER full"));
         QCOMPARE(o.storeMedicine().status, StoreOutcome::Stored);
         QCOMPARE(count("HIS_PHICDRUGS"), 1);
+    }
+
+    // A medicine without its frequency or route would block the posting: it is named and nothing
+    // is stored.
+    void frequencyAndRouteAreRequired_data()
+    {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("message"); // empty: stored
+        QTest::newRow("both") << "ONCE A DAY" << "ORAL" << QString();
+        QTest::newRow("no frequency") << "" << "ORAL" << "To save, fill in: FREQUENCY.";
+        QTest::newRow("no route") << "ONCE A DAY" << "" << "To save, fill in: ROUTE.";
+        QTest::newRow("blank route") << "ONCE A DAY" << "   " << "To save, fill in: ROUTE.";
+        QTest::newRow("neither") << "" << "" << "To save, fill in: FREQUENCY, ROUTE.";
+    }
+    void frequencyAndRouteAreRequired()
+    {
+        QFETCH(QString, frequency);
+        QFETCH(QString, route);
+        QFETCH(QString, message);
+        CatalogueEntry o = op();
+        QVERIFY(o.prepare().ok());
+        pick(o, "D1");
+        QVERIFY(entry().setValue("FREQNAME", frequency.isEmpty() ? QVariant() : QVariant(frequency)).ok());
+        QVERIFY(entry().setValue("ROUTENAME", route.isEmpty() ? QVariant() : QVariant(route)).ok());
+        const StoreOutcome out = o.storeMedicine();
+        if (message.isEmpty()) {
+            QCOMPARE(out.status, StoreOutcome::Stored);
+            QCOMPARE(out.stored, QString("PARACETAMOL 500MG TABLET"));
+            QCOMPARE(count("HIS_PHICDRUGS"), 1);
+            return;
+        }
+        QCOMPARE(out.status, StoreOutcome::Invalid);
+        QCOMPARE(prompter->texts(), QStringList{message});
+        QCOMPARE(count("HIS_PHICDRUGS"), 0);
+        QCOMPARE(tb().recordCount(), 0);
+        // The entry stays as it was, to be completed.
+        QCOMPARE(entry().asString("DRUGCODE"), QString("D1"));
+        QCOMPARE(entry().state(), DatasetState::Insert);
+    }
+
+    // In the dialog: the missing fields are named, the stored medicine is confirmed, and the
+    // dialog is empty for the next one.
+    void medicineDialogConfirmsAndClears()
+    {
+        Tf_Meds dialog(dm(), *prompter);
+        dialog.setContext(Adm, Me);
+        QTimer::singleShot(10000, &dialog, [&] { dialog.reject(); }); // a failed check must not hang the test
+        QString confirmed;
+        QTimer::singleShot(0, &dialog, [&] {
+            const int d1 = dialog.cxDBLookupComboBox1->findData("D1");
+            dialog.cxDBLookupComboBox1->setCurrentIndex(d1);
+            emit dialog.cxDBLookupComboBox1->activated(d1);
+            dialog.cxDBLookupComboBox1PropertiesCloseUp();
+            QCOMPARE(dialog.cbSalt->currentText(), QString("SODIUM"));
+            QTest::mouseClick(dialog.cxButton1, Qt::LeftButton);
+            QCOMPARE(prompter->last(), QString("To save, fill in: FREQUENCY, ROUTE."));
+            QCOMPARE(count("HIS_PHICDRUGS"), 0);
+            QVERIFY(dialog.lblStored->text().isEmpty());
+            dialog.cxDBLookupComboBox2->setCurrentIndex(0);
+            emit dialog.cxDBLookupComboBox2->activated(0);
+            QTest::mouseClick(dialog.cxButton1, Qt::LeftButton);
+            QCOMPARE(prompter->last(), QString("To save, fill in: ROUTE."));
+            QCOMPARE(count("HIS_PHICDRUGS"), 0);
+            dialog.cxDBLookupComboBox3->setCurrentIndex(0);
+            emit dialog.cxDBLookupComboBox3->activated(0);
+            prompter->clear();
+            QTest::mouseClick(dialog.cxButton1, Qt::LeftButton);
+            QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->last()));
+            QCOMPARE(count("HIS_PHICDRUGS"), 1);
+            confirmed = dialog.lblStored->text();
+            // Every field is empty for the next medicine (the quantity back at one).
+            for (QComboBox *c : {static_cast<QComboBox *>(dialog.cxDBLookupComboBox1),
+                                 static_cast<QComboBox *>(dialog.cxDBLookupComboBox4), dialog.cbSalt, dialog.cbStrength,
+                                 dialog.cbForm, dialog.cbUnit, dialog.cbPackage,
+                                 static_cast<QComboBox *>(dialog.cxDBLookupComboBox2),
+                                 static_cast<QComboBox *>(dialog.cxDBLookupComboBox3)})
+                QVERIFY2(c->currentText().isEmpty(), qPrintable(c->objectName() + ": " + c->currentText()));
+            QVERIFY(dialog.cxDBTextEdit1->text().isEmpty());
+            QCOMPARE(dialog.cxDBSpinEdit1->value(), 1);
+            QTest::mouseClick(dialog.cxButton2, Qt::LeftButton);
+        });
+        dialog.AddMedsExecute();
+        QCOMPARE(confirmed, QString("Stored in the medicine record: PARACETAMOL 500MG TABLET."));
+        QCOMPARE(stored("FREQNAME").toString(), QString("ONCE A DAY"));
+        QCOMPARE(stored("ROUTENAME").toString(), QString("ORAL"));
     }
 
     // ---------------------------------------------------------------- frequencies and routes
@@ -425,6 +522,10 @@ private slots:
             QCOMPARE(dialog.cxDBTextEdit1->text(), QString("2.5"));
             QCOMPARE(dialog.cxDBLookupComboBox4->currentText(), QString("PARACETAMOL"));
             dialog.cxDBSpinEdit1->setValue(4);
+            for (DbLookupCombo *c : {dialog.cxDBLookupComboBox2, dialog.cxDBLookupComboBox3}) {
+                c->setCurrentIndex(0);
+                emit c->activated(0);
+            }
             // One way to leave, and no two buttons that only say "Save": each names what it saves.
             QStringList leaving, saving;
             for (const QPushButton *b : dialog.findChildren<QPushButton *>()) {

@@ -5,7 +5,9 @@
 #include "dbeditors.h"
 #include "testdb.h"
 
+#include <QCalendarWidget>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -296,6 +298,171 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_Delete);
         QVERIFY(edit.isEmpty());
         QVERIFY(rows->isNull(QStringLiteral("SEEN")));
+    }
+
+    // A typed date as the physician types it: a click into the box, the keys, Tab to the next
+    // field. What the box shows afterwards and what the record holds.
+    void typedDates_data()
+    {
+        QTest::addColumn<QDate>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("kept");
+        QTest::addColumn<bool>("invalid");
+        const QDate none, stored(2026, 3, 5);
+        QTest::newRow("slashes") << none << "03/05/2026" << "03/05/2026" << QDate(2026, 3, 5) << false;
+        QTest::newRow("one-digit month and day") << none << "3/5/2026" << "03/05/2026" << QDate(2026, 3, 5) << false;
+        QTest::newRow("dashes") << none << "3-5-2026" << "03/05/2026" << QDate(2026, 3, 5) << false;
+        QTest::newRow("no separators") << none << "03052026" << "03/05/2026" << QDate(2026, 3, 5) << false;
+        QTest::newRow("leap day") << none << "2/29/2028" << "02/29/2028" << QDate(2028, 2, 29) << false;
+        QTest::newRow("over a stored date") << stored << "04/06/2026" << "04/06/2026" << QDate(2026, 4, 6) << false;
+        QTest::newRow("over a stored date, no separators") << stored << "12312025" << "12/31/2025" << QDate(2025, 12, 31) << false;
+        QTest::newRow("two-digit year") << none << "3/5/26" << "03/05/2026" << QDate(2026, 3, 5) << false;
+        QTest::newRow("two-digit year, last century") << none << "12/25/98" << "12/25/1998" << QDate(1998, 12, 25) << false;
+        QTest::newRow("two-digit year, no separators") << stored << "070125" << "07/01/2025" << QDate(2025, 7, 1) << false;
+        QTest::newRow("month 13") << stored << "13/05/2026" << "13/05/2026" << stored << true;
+        QTest::newRow("day 30 of February") << stored << "02/30/2026" << "02/30/2026" << stored << true;
+        QTest::newRow("day 0") << none << "3/0/2026" << "3/0/2026" << none << true;
+        QTest::newRow("day first") << stored << "25/12/2026" << "25/12/2026" << stored << true;
+        QTest::newRow("month and day only") << stored << "3/5" << "3/5" << stored << true;
+        QTest::newRow("three-digit year") << stored << "03/05/202" << "03/05/202" << stored << true;
+        QTest::newRow("seven digits") << none << "3052026" << "3052026" << none << true;
+        QTest::newRow("mixed separators") << stored << "3/5-2026" << "3/5-2026" << stored << true;
+        QTest::newRow("words") << stored << "next week" << "next week" << stored << true;
+        QTest::newRow("too many digits") << none << "030520261" << "030520261" << none << true;
+    }
+    void typedDates()
+    {
+        QFETCH(QDate, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, kept);
+        QFETCH(bool, invalid);
+        QVERIFY(rows->setValue(QStringLiteral("SEEN"), stored.isValid() ? QVariant(QDateTime(stored, QTime(0, 0))) : QVariant()));
+        auto *layout = new QVBoxLayout(host.get());
+        auto *edit = new DbDateEdit(rows.get(), QStringLiteral("SEEN"), host.get());
+        auto *next = new QLineEdit(host.get());
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QCOMPARE(edit->text(), displayDate(stored));
+
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 3, edit->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next); // Tab leaves the editor
+
+        QCOMPARE(edit->text(), shown);
+        const QVariant held = rows->value(QStringLiteral("SEEN"));
+        QCOMPARE(held.isNull() ? QDate() : held.toDateTime().date(), kept);
+        QCOMPARE(edit->value(), kept);
+        QCOMPARE(edit->hasInvalidText(), invalid);
+        auto *frame = edit->findChild<QWidget *>(QStringLiteral("invalidFrame"));
+        QCOMPARE(frame && frame->isVisible(), invalid);
+        QCOMPARE(edit->toolTip().contains(QStringLiteral("month/day/year")), invalid);
+        if (invalid) {
+            // Another field of the record written meanwhile leaves the typed text (and the mark) be.
+            QVERIFY(rows->setValue(QStringLiteral("NAME"), QStringLiteral("GAMMA")));
+            QCOMPARE(edit->text(), shown);
+            QVERIFY(edit->hasInvalidText());
+            // Corrected: stored, shown in the program's format, the mark gone.
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(edit, QStringLiteral("8/9/2026"));
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QCOMPARE(edit->text(), QStringLiteral("08/09/2026"));
+            QCOMPARE(rows->value(QStringLiteral("SEEN")).toDateTime().date(), QDate(2026, 8, 9));
+            QVERIFY(!edit->hasInvalidText());
+            QVERIFY(!frame->isVisible());
+            QVERIFY(!edit->toolTip().contains(QStringLiteral("month/day/year")));
+        }
+    }
+
+    // Emptying a date by deleting its whole text (from a stored date and from invalid text), and
+    // the calendar of an empty editor opening on the admission's month.
+    void dateEditClearsAndOpensItsCalendar()
+    {
+        auto *layout = new QVBoxLayout(host.get());
+        auto *edit = new DbDateEdit(rows.get(), QStringLiteral("SEEN"), host.get());
+        layout->addWidget(edit);
+        layout->addWidget(new QLineEdit(host.get()));
+        host->show();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QCOMPARE(edit->text(), QStringLiteral("03/14/2026"));
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // the whole text
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        QVERIFY(rows->isNull(QStringLiteral("SEEN")));
+
+        QTest::keyClicks(edit, QStringLiteral("14/3/2026"));
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QVERIFY(edit->hasInvalidText());
+        QVERIFY(rows->isNull(QStringLiteral("SEEN")));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QVERIFY(!edit->hasInvalidText());
+        QVERIFY(rows->isNull(QStringLiteral("SEEN")));
+
+        // Empty: the calendar opens on today's month, or on the admission's where the window has one.
+        edit->showCalendar();
+        QCOMPARE(edit->calendarWidget()->monthShown(), QDate::currentDate().month());
+        QCOMPARE(edit->calendarWidget()->yearShown(), QDate::currentDate().year());
+        QTest::keyClick(edit->calendarWidget(), Qt::Key_Escape);
+        QVERIFY(!edit->calendarWidget()->isVisible());
+        DbDateEdit::setCalendarStart(host.get(), QDate(2025, 11, 20));
+        edit->showCalendar();
+        QCOMPARE(edit->calendarWidget()->monthShown(), 11);
+        QCOMPARE(edit->calendarWidget()->yearShown(), 2025);
+        emit edit->calendarWidget()->clicked(QDate(2025, 11, 22)); // the physician picks a day
+        QVERIFY(!edit->calendarWidget()->isVisible());
+        QCOMPARE(edit->text(), QStringLiteral("11/22/2025"));
+        QCOMPARE(rows->value(QStringLiteral("SEEN")).toDateTime().date(), QDate(2025, 11, 22));
+        // A stored date's calendar opens on that date.
+        QVERIFY(rows->next());
+        QVERIFY(rows->setValue(QStringLiteral("SEEN"), QDateTime(QDate(2024, 2, 10), QTime(0, 0))));
+        edit->showCalendar();
+        QCOMPARE(edit->calendarWidget()->selectedDate(), QDate(2024, 2, 10));
+        QTest::keyClick(edit->calendarWidget(), Qt::Key_Escape);
+    }
+
+    // An unbound editor whose date may not be empty (the main window's search period): emptying
+    // it is invalid text, Delete leaves it, a typed date becomes its date.
+    void dateThatMayNotBeEmpty()
+    {
+        auto *layout = new QVBoxLayout(host.get());
+        auto *edit = new DbDateEdit(host.get());
+        edit->setAllowEmpty(false);
+        auto *next = new QLineEdit(host.get());
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        edit->setDate(QDate(2021, 6, 1));
+        QSignalSpy changed(edit, &DbDateEdit::dateChanged);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->text(), QStringLiteral("06/01/2021"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QVERIFY(edit->hasInvalidText());
+        QVERIFY(!edit->toolTip().contains(QStringLiteral("empty")));
+        QCOMPARE(edit->date(), QDate(2021, 6, 1));
+        QCOMPARE(changed.count(), 0);
+
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("7-1-2021"));
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QCOMPARE(edit->text(), QStringLiteral("07/01/2021"));
+        QVERIFY(!edit->hasInvalidText());
+        QCOMPARE(edit->date(), QDate(2021, 7, 1));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toDate(), QDate(2021, 7, 1));
     }
 
     void radioGroupWritesCodes()
