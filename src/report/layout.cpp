@@ -356,8 +356,11 @@ Item Engine::makeItem(const CompiledObject &co, const Context &ctx) const
         item.text = std::move(text);
         item.wrap = obj.wordWrap;
         m_lines.breakLines(&item, *co.font, obj.wordWrap);
-        if (obj.stretch != Stretch::Fixed)
-            item.rect.setHeight(qMax(obj.rect.height(), textHeight(item, *co.font)));
+        if (obj.stretch != Stretch::Fixed) {
+            // a ruled box keeps room for the rule under its last line, half a line gap below it
+            const double rule = obj.underlines && !item.lines.isEmpty() ? qMax(0.0, obj.lineSpacing / 2 - kTextPaddingY) : 0;
+            item.rect.setHeight(qMax(obj.rect.height(), textHeight(item, *co.font) + rule));
+        }
         else if (!item.numbered)
             fit(&item, co);
         break;
