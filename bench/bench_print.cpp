@@ -233,7 +233,12 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const auto floor = reporter.times.find("BM_FloorPdf"), print = reporter.times.find("BM_PrintCf4");
+    if (floor != reporter.times.end() && print != reporter.times.end() && floor->second.real > 0 && floor->second.cpu > 0)
+        std::printf("CF4 print / bare QPdfWriter floor = %.2f real, %.2f CPU (goal: at most 1.5)\n",
+                    print->second.real / floor->second.real, print->second.cpu / floor->second.cpu);
     return 0;
 }
