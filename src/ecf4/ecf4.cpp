@@ -212,19 +212,7 @@ Result load(DataModule &dm, qint64 id, Input *out)
 
 QString fileNameFor(qint64 id, const QString &lastName, const QString &firstName)
 {
-    QStringList parts{QStringLiteral("CF4"), QString::number(id)};
-    for (QString p : {lastName, firstName}) {
-        QString plain;
-        for (const QChar c : p.normalized(QString::NormalizationForm_KD))
-            if (c.unicode() < 128)
-                plain += c;
-        plain = plain.trimmed().toUpper();
-        plain.replace(QRegularExpression(QStringLiteral("[^A-Z0-9]+")), QStringLiteral("_"));
-        plain.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
-        if (!plain.isEmpty())
-            parts << plain.left(40);
-    }
-    return parts.join(QLatin1Char('-')) + QStringLiteral(".xml");
+    return exportFileName(QStringLiteral("CF4"), id, lastName, firstName, QStringLiteral("xml"));
 }
 
 } // namespace kiv::ecf4

@@ -8,6 +8,7 @@
 // Headless: it reads the data module and knows no window. A finding names the window's page and
 // editor where the physician mends it, by objectName, and the window goes there.
 
+#include "discharges.h"
 #include "result.h"
 
 #include <QByteArray>
@@ -193,11 +194,7 @@ namespace kiv::ecf4 {
 
 // The posted clinical summaries of the admissions discharged within [from, to] (whole days), in
 // discharge order.
-struct PeriodItem {
-    qint64 id = 0;
-    QString fileName; // fileNameFor()
-    QString patient;  // "LAST, FIRST", for messages
-};
+using PeriodItem = ExportItem; // fileName: fileNameFor()
 Result postedInPeriod(DataModule &dm, const QDate &from, const QDate &to, QList<PeriodItem> *out);
 
 // One file per posted summary of the period into `folder`. `progress` hears (done, count, item)

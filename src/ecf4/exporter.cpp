@@ -86,31 +86,7 @@ Result exportAdmission(DataModule &dm, qint64 id, const Settings &settings, cons
 
 Result postedInPeriod(DataModule &dm, const QDate &from, const QDate &to, QList<PeriodItem> *out)
 {
-    out->clear();
-    Dataset &list = dm.ds(QStringLiteral("brw_IpdList"));
-    Result r = reopenWith(list,
-                          QStringLiteral("WHERE D.DATETIMEDISCHARGED >= ? AND D.DATETIMEDISCHARGED < ? "
-                                         "AND D.CANCELLED = 'N' AND D.ID IN (SELECT HOSPITALRECORDID FROM "
-                                         "HIS_PHICCF4 WHERE CF4POSTED = 'Y')"),
-                          {QDateTime(from, QTime(0, 0)), QDateTime(to.addDays(1), QTime(0, 0))});
-    if (!r)
-        return r;
-    QList<std::pair<QDateTime, PeriodItem>> rows;
-    for (int row = 0; row < list.recordCount(); ++row) {
-        PeriodItem item;
-        item.id = list.rowValue(row, QStringLiteral("ID")).toLongLong();
-        const QString last = list.rowValue(row, QStringLiteral("LASTNAME")).toString();
-        const QString first = list.rowValue(row, QStringLiteral("FIRSTNAME")).toString();
-        item.fileName = fileNameFor(item.id, last, first);
-        item.patient = QStringLiteral("%1, %2").arg(last.trimmed(), first.trimmed());
-        rows.append({list.rowValue(row, QStringLiteral("DATETIMEDISCHARGED")).toDateTime(), item});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : a.second.id < b.second.id;
-    });
-    for (const auto &p : rows)
-        out->append(p.second);
-    return Result::success();
+    return postedDischarges(dm, from, to, out, QStringLiteral("xml"));
 }
 
 Result exportPeriod(DataModule &dm, const QDate &from, const QDate &to, const QString &folder, const Settings &settings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discharges.h"
 #include "report.h"
 #include "result.h"
 
@@ -80,16 +81,6 @@ private:
 // and its stored medicine record. An unknown or cancelled admission, or one without a clinical
 // summary, is a failure saying so.
 Result loadAdmissionForPrint(DataModule &dm, qint64 hospitalRecordId);
-
-// The admissions discharged within [from, to] (whole days) whose clinical summary is posted,
-// as (ID, file name) in discharge order.
-struct ExportItem {
-    qint64 id = 0;
-    QString fileName;   // "CF4-<ID>-<LASTNAME>-<FIRSTNAME>.pdf" in safe characters
-    QString patient;    // for messages
-};
-Result postedDischarges(DataModule &dm, const QDate &from, const QDate &to, QList<ExportItem> *out);
-QString exportFileName(const QString &document, qint64 id, const QString &lastName, const QString &firstName);
 
 // Writes one document of one admission as a PDF file (loading the admission first). `cuts` (when
 // given) hears one line per text cut to fit its box (DocumentPrinter::cutLines); with `strict` a
