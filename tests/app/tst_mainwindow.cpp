@@ -10,6 +10,7 @@
 #include "fmain.h"
 #include "frfa.h"
 #include "scriptedprompter.h"
+#include "signin.h"
 #include "shells.h"
 #include "startup.h"
 #include "testdb.h"
@@ -27,36 +28,8 @@
 using namespace kiv;
 using kiv::test::ScriptedPrompter;
 using kiv::test::TestDb;
-
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-// Answers the login dialog once it is up (it runs modally, so the test cannot wait for it).
-void answerLogin(Tf_Login *dlg, const QString &user, const QString &password, bool byClosing = false)
-{
-    auto *poll = new QTimer(dlg);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, dlg, [=] {
-        if (!dlg->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        dlg->findChild<QLineEdit *>("edit_username")->setText(user);
-        dlg->findChild<QLineEdit *>("edit_password")->setText(password);
-        if (byClosing)
-            dlg->close();
-        else
-            QTest::mouseClick(dlg->findChild<QPushButton *>("cxButtonSave"), Qt::LeftButton);
-    });
-    poll->start();
-}
-
-} // namespace
+using kiv::test::answerLogin;
+using kiv::test::writeFile;
 
 class TestMainWindow : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "fmain.h"
 #include "frfa.h"
 #include "scriptedprompter.h"
+#include "signin.h"
 #include "shells.h"
 #include "startup.h"
 #include "testdb.h"
@@ -24,6 +25,8 @@
 using namespace kiv;
 using kiv::test::ScriptedPrompter;
 using kiv::test::TestDb;
+using kiv::test::answerLogin;
+using kiv::test::writeFile;
 
 namespace {
 
@@ -32,28 +35,6 @@ const char *const kWatched[] = {"HIS_PHICCF4",          "HIS_HOSPITALRECORD", "H
                                 "HIS_PHICMEDABSTRACT",  "HIS_PHICPCR",        "HIS_PHICOB",
                                 "HIS_PHICCF3",          "HIS_REFFERALFORM",   "HIS_REFFERALLETTER",
                                 "HIS_ICDRECORD",        "HIS_PHICDRUGS"};
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-void answerLogin(Tf_Login *dlg, const QString &user, const QString &password)
-{
-    auto *poll = new QTimer(dlg);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, dlg, [=] {
-        if (!dlg->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        dlg->findChild<QLineEdit *>("edit_username")->setText(user);
-        dlg->findChild<QLineEdit *>("edit_password")->setText(password);
-        QTest::mouseClick(dlg->findChild<QPushButton *>("cxButtonSave"), Qt::LeftButton);
-    });
-    poll->start();
-}
 
 } // namespace
 

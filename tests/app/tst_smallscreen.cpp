@@ -7,6 +7,7 @@
 #include "fmain.h"
 #include "frfa.h"
 #include "scriptedprompter.h"
+#include "signin.h"
 #include "startup.h"
 #include "testdb.h"
 
@@ -30,33 +31,13 @@
 using namespace kiv;
 using kiv::test::ScriptedPrompter;
 using kiv::test::TestDb;
+using kiv::test::answerLogin;
+using kiv::test::writeFile;
 
 namespace {
 
 // The part of a 1024 x 768 screen a window's inside gets under a title bar.
 const QSize kScreen(1024, 740);
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-void answerLogin(Tf_Login *dlg, const QString &user, const QString &password)
-{
-    auto *poll = new QTimer(dlg);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, dlg, [=] {
-        if (!dlg->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        dlg->findChild<QLineEdit *>("edit_username")->setText(user);
-        dlg->findChild<QLineEdit *>("edit_password")->setText(password);
-        QTest::mouseClick(dlg->findChild<QPushButton *>("cxButtonSave"), Qt::LeftButton);
-    });
-    poll->start();
-}
 
 // Where a widget can be seen in its window: its own rectangle, or for one inside a scrolling
 // part, that part's visible area (it scrolls into view there).

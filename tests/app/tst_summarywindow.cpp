@@ -16,6 +16,7 @@
 #include "instancechannel.h"
 #include "prompter.h"
 #include "scriptedprompter.h"
+#include "signin.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -37,34 +38,10 @@
 using namespace kiv;
 using kiv::test::ScriptedPrompter;
 using kiv::test::TestDb;
+using kiv::test::answerLogin;
+using kiv::test::writeFile;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-// Answers the login dialog once it is up (it runs modally). `byClosing` closes it unanswered.
-void answerLogin(Tf_Login *dlg, const QString &user, const QString &password, bool byClosing = false)
-{
-    auto *poll = new QTimer(dlg);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, dlg, [=] {
-        if (!dlg->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        dlg->findChild<QLineEdit *>("edit_username")->setText(user);
-        dlg->findChild<QLineEdit *>("edit_password")->setText(password);
-        if (byClosing)
-            dlg->close();
-        else
-            QTest::mouseClick(dlg->findChild<QPushButton *>("cxButtonSave"), Qt::LeftButton);
-    });
-    poll->start();
-}
 
 enum Way { CloseButton, WindowClose, AnotherAdmission, LogOff, OverrideEnding, CloseRequest, MainWindowClose };
 const char *const wayNames[] = {"Close", "window's close button", "another admission", "log off",
