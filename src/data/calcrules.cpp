@@ -1,5 +1,6 @@
 // Calculation rules: the calculated fields of each dataset, computed per row when it is read.
 #include "calcrules.h"
+#include "datetext.h"
 #include "datamodule.h"
 
 #include <QHash>
@@ -12,7 +13,7 @@ namespace calc {
 
 QString mdy(const QDateTime &dt)
 {
-    return dt.isValid() ? dt.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    return dt.isValid() ? dt.toString(QLatin1String(kDisplayDateFormat)) : QString();
 }
 
 QString mdy(const QVariant &stored)

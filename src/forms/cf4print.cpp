@@ -2,6 +2,7 @@
 
 #include "checklists.h"
 #include "datamodule.h"
+#include "datetext.h"
 #include "freport.h"
 
 #include <QLocale>
@@ -78,7 +79,7 @@ Result Cf4Print::fillOrders()
         Result r = out.append();
         if (r)
             r = out.setValue(QStringLiteral("DATETIME"),
-                             orders.rowValue(row, date).toDateTime().toString(QStringLiteral("MM/dd/yyyy")));
+                             orders.rowValue(row, date).toDateTime().toString(QLatin1String(kDisplayDateFormat)));
         if (r)
             r = out.setValue(QStringLiteral("DESCRIPTION"), orders.rowValue(row, text));
         if (r)

@@ -1,8 +1,8 @@
 #include "companion.h"
-#include "datetext.h"
 #include "stamps.h"
 
 #include "datamodule.h"
+#include "datetext.h"
 #include "prompter.h"
 #include "recordguard.h"
 
@@ -150,7 +150,7 @@ QString courseInTheWardText(const QList<Order> &orders)
 {
     QString out;
     for (const Order &o : orders)
-        out += o.ordered.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ") + QStringLiteral("\r\n") + o.text
+        out += o.ordered.toString(QLatin1String(kDisplayDateFormat)) + QStringLiteral(" - ") + QStringLiteral("\r\n") + o.text
                + QStringLiteral("\r\n");
     return out;
 }
@@ -548,7 +548,7 @@ bool CompanionDocuments::SaveToOB(bool copy)
             set(it.key(), it.value());
         const QVariant lmp = rfa.isOpen() && rfa.currentRow() >= 0 ? rfa.value(QStringLiteral("LMP")) : QVariant();
         if (!lmp.isNull() && stampDateTime(lmp).isValid())
-            set(QStringLiteral("LMP"), stampDateTime(lmp).toString(QStringLiteral("MM/dd/yyyy")));
+            set(QStringLiteral("LMP"), stampDateTime(lmp).toString(QLatin1String(kDisplayDateFormat)));
         const std::pair<const char *, const char *> copies[] = {
             {"GRAVIDA", "GRAVIDITY"}, {"PARAGRAVIDA", "PARITY"}, {"FULLTERM", "FULLTERM"},
             {"PREMATURE", "PREMATURE"}, {"ABORTION", "ABORTION"}, {"LIVING", "LIVING"},

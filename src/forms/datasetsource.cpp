@@ -1,6 +1,7 @@
 #include "datasetsource.h"
 
 #include "dataset.h"
+#include "datetext.h"
 
 #include <QDateTime>
 
@@ -44,11 +45,11 @@ QString DatasetSource::displayText(const QVariant &value)
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("MM/dd/yyyy"));
+            return dt.date().toString(QLatin1String(kDisplayDateFormat));
         return dt.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"));
     }
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("MM/dd/yyyy"));
+        return value.toDate().toString(QLatin1String(kDisplayDateFormat));
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', 15);

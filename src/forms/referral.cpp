@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "dataset.h"
+#include "datetext.h"
 #include "freport.h"
 #include "prompter.h"
 #include "recordguard.h"
@@ -177,7 +178,7 @@ QString dateText(const QVariant &v)
     if (v.isNull())
         return QString();
     const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
-    return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    return d.isValid() ? d.toString(QLatin1String(kDisplayDateFormat)) : QString();
 }
 
 QString timeText(const QVariant &v)
