@@ -2,6 +2,8 @@
 
 #include "datamodule.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -63,6 +65,19 @@ Result postedDischarges(DataModule &dm, const QDate &from, const QDate &to, QLis
     for (const auto &p : rows)
         out->append(p.second);
     return Result::success();
+}
+
+Result exportItems(DataModule &dm, const QDate &from, const QDate &to, const QString &folder, QList<ExportItem> *out,
+                   const QString &extension)
+{
+    out->clear();
+    const QFileInfo dir(folder);
+    if (!dir.isDir() || !dir.isWritable())
+        return Result::failure(QStringLiteral("The folder %1 does not exist or cannot be written to.")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    if (!from.isValid() || !to.isValid() || to < from)
+        return Result::failure(QStringLiteral("The period is not valid: the first day must not be after the last."));
+    return postedDischarges(dm, from, to, out, extension);
 }
 
 } // namespace kiv

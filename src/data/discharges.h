@@ -29,4 +29,9 @@ QString exportFileName(const QString &document, qint64 id, const QString &lastNa
 Result postedDischarges(DataModule &dm, const QDate &from, const QDate &to, QList<ExportItem> *out,
                         const QString &extension = QStringLiteral("pdf"));
 
+// What a batch export of a period writes into `folder`: the folder must exist and be writable and
+// the period run forwards; then postedDischarges(). A failure says which.
+Result exportItems(DataModule &dm, const QDate &from, const QDate &to, const QString &folder, QList<ExportItem> *out,
+                   const QString &extension = QStringLiteral("pdf"));
+
 } // namespace kiv

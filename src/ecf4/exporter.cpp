@@ -96,14 +96,8 @@ Result exportPeriod(DataModule &dm, const QDate &from, const QDate &to, const QS
 {
     *written = 0;
     *blocked = 0;
-    const QFileInfo dir(folder);
-    if (!dir.isDir() || !dir.isWritable())
-        return Result::failure(QStringLiteral("The folder %1 does not exist or cannot be written to.")
-                                   .arg(QDir::toNativeSeparators(folder)));
-    if (!from.isValid() || !to.isValid() || to < from)
-        return Result::failure(QStringLiteral("The period is not valid: the first day must not be after the last."));
     QList<PeriodItem> items;
-    Result r = postedInPeriod(dm, from, to, &items);
+    Result r = exportItems(dm, from, to, folder, &items, QStringLiteral("xml"));
     if (!r)
         return r;
     for (int i = 0; i < items.size(); ++i) {

@@ -426,14 +426,8 @@ Result exportPostedCf4s(DataModule &dm, Tf_Report &report, const QDate &from, co
     *written = 0;
     if (withCuts)
         *withCuts = 0;
-    const QFileInfo dir(folder);
-    if (!dir.isDir() || !dir.isWritable())
-        return Result::failure(QStringLiteral("The folder %1 does not exist or cannot be written to.")
-                                   .arg(QDir::toNativeSeparators(folder)));
-    if (!from.isValid() || !to.isValid() || to < from)
-        return Result::failure(QStringLiteral("The period is not valid: the first day must not be after the last."));
     QList<ExportItem> items;
-    Result r = postedDischarges(dm, from, to, &items);
+    Result r = exportItems(dm, from, to, folder, &items);
     if (!r)
         return r;
     for (int i = 0; i < items.size(); ++i) {
