@@ -309,6 +309,44 @@ void App::wireSummaryWindow(Prompter &prompter)
     };
 }
 
+namespace {
+
+// The progress window of a batch export: shown at its first file, closed when the export ends.
+class ExportProgress {
+public:
+    ExportProgress(Tf_Progress *window, QString title) : m_window(window), m_title(std::move(title))
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~ExportProgress() { done(); }
+    void advance(int done, int count, const QString &patient)
+    {
+        if (!m_started) {
+            m_window->start(m_title, count);
+            m_started = true;
+        }
+        m_window->advance(QStringLiteral("%1 of %2: %3").arg(done + 1).arg(count).arg(patient));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void done()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        if (m_started)
+            m_window->finish();
+        QApplication::restoreOverrideCursor();
+    }
+
+private:
+    Tf_Progress *m_window;
+    QString m_title;
+    bool m_started = false;
+    bool m_ended = false;
+};
+
+} // namespace
+
 // The CF4s of the listed period's posted discharges, one PDF each, into a folder the user picks.
 // The export reads through a data module of its own, so the patient list and an open clinical
 // summary keep their rows.
@@ -331,24 +369,12 @@ void App::exportCf4s(Prompter &prompter)
     }
     Tf_Report reportWindow(exportDm);
     reportWindow.setFormsFolder(m_windows.f_Report->formsFolder());
-    Tf_Progress *progress = m_windows.f_Progress;
-    bool started = false;
+    ExportProgress progress(m_windows.f_Progress, QStringLiteral("Exporting CF4s"));
     int written = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     r = exportPostedCf4s(
         exportDm, reportWindow, from, to, folder,
-        [&](int done, int count, const ExportItem &item) {
-            if (!started) {
-                progress->start(QStringLiteral("Exporting CF4s"), count);
-                started = true;
-            }
-            progress->advance(QStringLiteral("%1 of %2: %3").arg(done + 1).arg(count).arg(item.patient));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        },
-        &written);
-    if (started)
-        progress->finish();
-    QApplication::restoreOverrideCursor();
+        [&](int done, int count, const ExportItem &item) { progress.advance(done, count, item.patient); }, &written);
+    progress.done();
     exportDm.closeAll();
     if (!r) {
         prompter.error(QStringLiteral("The export stopped.\n\n%1\n\n%2 CF4 file(s) were written before.")
@@ -385,29 +411,18 @@ void App::exportEcf4s(Prompter &prompter)
     ecf4::Settings settings;
     ecf4::readConfig(QDir::currentPath(), &settings);
     settings.today = exportDm.serverNow().date();
-    Tf_Progress *progress = m_windows.f_Progress;
-    bool started = false;
+    ExportProgress progress(m_windows.f_Progress, QStringLiteral("Exporting eCF4 XML"));
     int written = 0, blocked = 0;
     QStringList notWritten;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     r = ecf4::exportPeriod(
         exportDm, from, to, folder, settings, QString(),
-        [&](int done, int count, const ecf4::PeriodItem &item) {
-            if (!started) {
-                progress->start(QStringLiteral("Exporting eCF4 XML"), count);
-                started = true;
-            }
-            progress->advance(QStringLiteral("%1 of %2: %3").arg(done + 1).arg(count).arg(item.patient));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        },
+        [&](int done, int count, const ecf4::PeriodItem &item) { progress.advance(done, count, item.patient); },
         [&](const ecf4::PeriodItem &item, const ecf4::ExportResult &result) {
             if (!result.written)
                 notWritten << QStringLiteral("%1 (admission %2)").arg(item.patient).arg(item.id);
         },
         &written, &blocked);
-    if (started)
-        progress->finish();
-    QApplication::restoreOverrideCursor();
+    progress.done();
     exportDm.closeAll();
     if (!r) {
         prompter.error(QStringLiteral("The export stopped.\n\n%1\n\n%2 eCF4 file(s) were written before.")
