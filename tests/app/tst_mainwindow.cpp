@@ -56,11 +56,7 @@ private slots:
                                 {"ADMINISTRATOR", "Y"}, {"UNPOSTKIV", "Y"}, {"PHARMACYACCESS", "Y"}, {"CANCELLED", "N"}});
         t->insert("USERADMIN", {{"LOGINNAME", "bob"}, {"LOGINPASSWORD", "pw-bob"}, {"NAME", "BOB PLAIN"},
                                 {"ADMINISTRATOR", "N"}, {"UNPOSTKIV", ""}, {"PHARMACYACCESS", "N"}, {"CANCELLED", "N"}});
-        paths.workDir = QFileInfo(t->path()).absolutePath();
-        paths.defaultsFile = paths.workDir + "/no-defaults.conf";
-        QVERIFY(writeFile(paths.configFile(), t->onServer() ? t->configText().toUtf8()
-                                                            : QByteArray("driver: sqlite\nserver: localhost\ndb: " +
-                                                                  QFileInfo(t->path()).fileName().toUtf8() + "\n")));
+        QVERIFY(kiv::test::pointAt(*t, &paths));
     }
     void cleanup()
     {

@@ -26,7 +26,6 @@ using namespace kiv;
 using kiv::test::ScriptedPrompter;
 using kiv::test::TestDb;
 using kiv::test::answerLogin;
-using kiv::test::writeFile;
 
 namespace {
 
@@ -89,11 +88,7 @@ private slots:
         t->insert("HIS_PHICPCR", {{"HOSPRECID", adm}, {"FAMHISTORY", "NONE"}, {"CREATEDBY", holder}});
         t->insert("HIS_PHICCF3", {{"HOSPRECID", adm}, {"OBINDEX", "G1P0"}, {"CREATEDBY", holder}});
         t->insert("HIS_REFFERALLETTER", {{"HOSPRECID", adm}, {"PLANS", "TRANSFER"}, {"CREATEDBY", holder}});
-        paths.workDir = QFileInfo(t->path()).absolutePath();
-        paths.defaultsFile = paths.workDir + "/no-defaults.conf";
-        QVERIFY(writeFile(paths.configFile(), t->onServer() ? t->configText().toUtf8()
-                                                            : QByteArray("driver: sqlite\nserver: localhost\ndb: " +
-                                                                  QFileInfo(t->path()).fileName().toUtf8() + "\n")));
+        QVERIFY(kiv::test::pointAt(*t, &paths));
     }
     void cleanup()
     {

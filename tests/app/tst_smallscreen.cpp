@@ -32,7 +32,6 @@ using namespace kiv;
 using kiv::test::ScriptedPrompter;
 using kiv::test::TestDb;
 using kiv::test::answerLogin;
-using kiv::test::writeFile;
 
 namespace {
 
@@ -106,11 +105,7 @@ private slots:
         t->insert("SYS_COMPANYLIST", {{"ID", 1}, {"NAME", "SAN ROQUE GENERAL HOSPITAL"}});
         t->insert("USERADMIN", {{"LOGINNAME", "ann"}, {"LOGINPASSWORD", "pw-ann"}, {"NAME", "ANN ADMIN"}, {"PFID", 1},
                                 {"ADMINISTRATOR", "Y"}, {"UNPOSTKIV", "Y"}, {"CANCELLED", "N"}});
-        paths.workDir = QFileInfo(t->path()).absolutePath();
-        paths.defaultsFile = paths.workDir + "/no-defaults.conf";
-        QVERIFY(writeFile(paths.configFile(), t->onServer() ? t->configText().toUtf8()
-                                                            : QByteArray("driver: sqlite\nserver: localhost\ndb: " +
-                                                                  QFileInfo(t->path()).fileName().toUtf8() + "\n")));
+        QVERIFY(kiv::test::pointAt(*t, &paths));
     }
     void cleanup()
     {

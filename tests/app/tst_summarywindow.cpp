@@ -39,7 +39,6 @@ using namespace kiv;
 using kiv::test::ScriptedPrompter;
 using kiv::test::TestDb;
 using kiv::test::answerLogin;
-using kiv::test::writeFile;
 
 namespace {
 
@@ -164,11 +163,7 @@ private slots:
                                                   {"DATETIMEADMITTED", now.addDays(-1)}});
         for (qint64 id : {admitted, second})
             t->insert("HIS_PHICCF4", {{"HOSPITALRECORDID", id}, {"CF4POSTED", "N"}, {"BPSTATUS", "W"}});
-        paths.workDir = QFileInfo(t->path()).absolutePath();
-        paths.defaultsFile = paths.workDir + "/no-defaults.conf";
-        QVERIFY(writeFile(paths.configFile(), t->onServer() ? t->configText().toUtf8()
-                                                            : QByteArray("driver: sqlite\nserver: localhost\ndb: " +
-                                                                  QFileInfo(t->path()).fileName().toUtf8() + "\n")));
+        QVERIFY(kiv::test::pointAt(*t, &paths));
     }
     void cleanup()
     {

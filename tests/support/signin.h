@@ -3,8 +3,11 @@
 // Driving the program's own sign-in from a test: the helpers the tests that start the real App share.
 
 #include "flogin.h"
+#include "startup.h"
+#include "testdb.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +19,17 @@ inline bool writeFile(const QString &path, const QByteArray &text)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// Points the program at the test's database: a config.txt naming it in its folder, and no
+// installation defaults.
+inline bool pointAt(TestDb &t, StartupPaths *paths)
+{
+    paths->workDir = QFileInfo(t.path()).absolutePath();
+    paths->defaultsFile = paths->workDir + QStringLiteral("/no-defaults.conf");
+    return writeFile(paths->configFile(), t.onServer() ? t.configText().toUtf8()
+                                                       : QByteArray("driver: sqlite\nserver: localhost\ndb: " +
+                                                                    QFileInfo(t.path()).fileName().toUtf8() + "\n"));
 }
 
 // Answers the login dialog once it is up (it runs modally, so the test cannot wait for it).
