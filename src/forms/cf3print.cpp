@@ -148,24 +148,4 @@ Result Cf3Print::cf3()
     return Result::success();
 }
 
-QStringList Cf3Print::cutFields(const report::Report &laidOut)
-{
-    // Layout cuts what does not fit even in smaller type; the template names each box as the form does.
-    QStringList fields;
-    for (const report::Cut &cut : laidOut.cuts) {
-        const QString label = cut.label.isEmpty() ? cut.object : cut.label;
-        if (!fields.contains(label))
-            fields << label;
-    }
-    return fields;
-}
-
-QString Cf3Print::cutFieldsWarning(const QStringList &fields)
-{
-    return QStringLiteral("These entries do not fit their boxes on the CF3 even in smaller type: the form shows "
-                          "their beginning, ending in \"\u2026\" (the full text stays saved):\n\n%1\n\nShorten them if "
-                          "the printed form must show them whole.")
-        .arg(QStringLiteral("- ") + fields.join(QStringLiteral("\n- ")));
-}
-
 } // namespace kiv

@@ -10,7 +10,6 @@
 namespace kiv {
 
 class DataModule;
-namespace report { struct Report; }
 
 // Preparing the CF3 for print: the one-row print record tb_CF3 from the CF3 record the window
 // holds now (qry_CF3, typed values not yet stored included). Dates are split into the digits the
@@ -35,13 +34,6 @@ public:
     static QString deliveryTimeText(const QTime &time, bool *pm);
     // The eight characters of the form's date boxes: "mmddyyyy".
     static QString dateDigits(const QDate &date);
-
-    // The CF3 values that do not fit their boxes even in smaller type and print cut (layout's cut
-    // list), named by the template's labels as the form names them (the full values stay stored).
-    // Empty when everything fits.
-    static QStringList cutFields(const report::Report &laidOut);
-    // The warning shown before the preview when some values are cut.
-    static QString cutFieldsWarning(const QStringList &fields);
 
 private:
     DataModule &m_dm;

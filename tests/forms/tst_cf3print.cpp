@@ -189,7 +189,7 @@ private slots:
         const report::Item *no = findItem(r, "markOrientNo");
         QVERIFY(no && no->checked);
         QVERIFY(!findItem(r, "markOrientYes")->checked);
-        QVERIFY(Cf3Print::cutFields(r).isEmpty());
+        QVERIFY(r.cuts.isEmpty());
     }
 
     // A value longer than its box, even in smaller type, prints cut to whole lines; the Print
